@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ScriptedDesk.h"
+#include "Workspace.h"
+
+namespace vt::test {
+
+// A fresh, empty data folder for one test, removed afterwards, with a
+// scripted desk that records every message.
+struct TestFolder {
+  QTemporaryDir dir;
+  ScriptedDesk desk;
+  QString path() const { return dir.path(); }
+  QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+  std::unique_ptr<Workspace> workspace(const QString& procedure = QStringLiteral("Test")) {
+    return std::make_unique<Workspace>(dir.path(), desk, procedure);
+  }
+};
+
+}  // namespace vt::test
