@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "Dates.h"
+#include "Picture.h"
+
+using namespace vt;
+
+namespace {
+
+struct NumberCase {
+  const char* picture;
+  double value;
+  const char* expected;
+  bool fits;
+};
+
+const NumberCase kNumbers[] = {
+    {"@n15.2", 1234567.8, "   1,234,567.80", true},
+    {"@n6", 12345, "12,345", true},
+    {"@n7", 12345, " 12,345", true},
+    {"@n6", 123, "   123", true},
+    {"@n_10.2", 1234.5, "   1234.50", true},
+    {"@n_15.2", 1234567.8, "     1234567.80", true},
+    {"@n02", 5, "05", true},
+    {"@n04", 1975, "1975", true},
+    {"@n_3", 7, "  7", true},
+    {"@n_3", 0, "  0", true},
+    {"@n_2", 0, " 0", true},
+    {"@n3b", 0, "   ", true},
+    {"@n3b", 4, "  4", true},
+    {"@n10.2b", 0.001, "          ", true},
+    {"@n6.2", 0, "  0.00", true},
+    // Negative numbers carry their "-" inside the width.
+    {"@n-6", -12, "   -12", true},
+    {"@n-10.2", -1234.5, " -1,234.50", true},
+    {"@n_10.2", -1234.5, "  -1234.50", true},
+    {"@n04", -5, "-005", true},
+    {"@n_3", -12, "-12", true},
+    // Wider than the picture: every position marked.
+    {"@n_3", 1234, "###", false},
+    {"@n_3", -123, "###", false},
+    {"@n6", 1234567, "######", false},
+    {"@n02", 100, "##", false},
+    {"@n_10.2", 99999999.995, "##########", false},
+    // Half away from zero on the shortest decimal form.
+    {"@n_6.2", 1.005, "  1.01", true},
+    {"@n_6.2", 2.675, "  2.68", true},
+    {"@n_6.2", 0.125, "  0.13", true},
+    {"@n_6.2", -1.005, " -1.01", true},
+    {"@n_6.2", 1.004999, "  1.00", true},
+    {"@n_6.2", -0.004, "  0.00", true},
+    {"@n_6.2", 9.995, " 10.00", true},
+    {"@n_3", 2.5, "  3", true},
+    {"@n_3", -2.5, " -3", true},
+    {"@n15.2", 999999.995, "   1,000,000.00", true},
+};
+
+class PictureNumber : public testing::TestWithParam<NumberCase> {};
+
+}  // namespace
+
+TEST_P(PictureNumber, formats) {
+  const NumberCase& c = GetParam();
+  const auto p = Picture::parse(QString::fromLatin1(c.picture));
+  ASSERT_TRUE(p) << c.picture;
+  bool fits = !c.fits;
+  EXPECT_EQ(QString::fromLatin1(c.expected), p->format(c.value, &fits)) << c.picture << " " << c.value;
+  EXPECT_EQ(c.fits, fits) << c.picture << " " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PictureNumber, testing::ValuesIn(kNumbers));
+
+TEST(Picture, roundingHelpersAgreeWithFormatting) {
+  EXPECT_EQ(1.01, roundTo(1.005, 2));
+  EXPECT_EQ(2.68, roundTo(2.675, 2));
+  EXPECT_EQ(0.13, roundTo(0.125, 2));
+  EXPECT_EQ(-1.01, roundTo(-1.005, 2));
+  EXPECT_EQ(3.0, roundTo(2.5, 0));
+  const Decimal d = roundDecimal(-1234.565, 2);
+  EXPECT_TRUE(d.negative);
+  EXPECT_EQ("1234", d.integer);
+  EXPECT_EQ("57", d.fraction);
+  EXPECT_EQ("1234.5", shortestDecimal(1234.5));
+  EXPECT_EQ("0.1", shortestDecimal(0.1));
+  EXPECT_EQ("-3", shortestDecimal(-3));
+  EXPECT_EQ("0", shortestDecimal(-0.0));
+}
+
+TEST(Picture, parsesItsPartsAndRefusesWhatIsNotAPicture) {
+  const auto p = Picture::parse(u"@n-10.2b");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(Picture::Kind::Number, p->kind());
+  EXPECT_EQ(10, p->width());
+  EXPECT_EQ(2, p->decimals());
+  EXPECT_TRUE(p->signAllowed());
+  EXPECT_TRUE(p->blankWhenZero());
+  const auto s = Picture::parse(u"@s16");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(Picture::Kind::Text, s->kind());
+  EXPECT_EQ(16, s->width());
+  EXPECT_EQ(QStringLiteral("abcd"), Picture::of("@s4").formatText(QStringLiteral("abcdef")));
+  EXPECT_EQ(QStringLiteral("ab"), Picture::of("@s4").formatText(QStringLiteral("ab")));
+  for (const char* bad : {"", "@", "@n", "@x5", "n5", "@s", "@s4x", "@n5.", "@n2.2", "@n0", "@d7", "@d", "@n5q"}) {
+    EXPECT_FALSE(Picture::parse(QString::fromLatin1(bad))) << bad;
+  }
+}
+
+TEST(Picture, formatsDatesAndMonths) {
+  const int32_t day = *makeDate(7, 3, 1975);
+  EXPECT_EQ(QStringLiteral("07/03/1975"), Picture::of("@d6").formatDate(day));
+  EXPECT_EQ(QStringLiteral("07/03/75"), Picture::of("@d5").formatDate(day));
+  EXPECT_EQ(QStringLiteral("03/1975"), Picture::of("@d14").formatDate(day));
+  EXPECT_EQ(QStringLiteral("01/0001"), Picture::of("@d14").formatDate(kFirstDay));
+  EXPECT_EQ(QStringLiteral("31/12/9999"), Picture::of("@d6").formatDate(kLastDay));
+  for (const char* pic : {"@d6", "@d5", "@d14"}) {
+    EXPECT_EQ(QString(), Picture::of(pic).formatDate(0)) << pic;
+    EXPECT_EQ(QString(), Picture::of(pic).formatDate(-3)) << pic;
+  }
+  EXPECT_EQ(10, Picture::of("@d6").width());
+  EXPECT_EQ(8, Picture::of("@d5").width());
+  EXPECT_EQ(7, Picture::of("@d14").width());
+}
+
+TEST(Picture, readsTypedNumbers) {
+  const Picture amount = Picture::of("@n15.2");
+  const Picture signedAmount = Picture::of("@n-10.2");
+  EXPECT_EQ(1234567.8, *amount.parseNumber(u" 1,234,567.80 "));
+  EXPECT_EQ(0.0, *amount.parseNumber(u"   "));
+  EXPECT_EQ(12.0, *amount.parseNumber(u"12"));
+  EXPECT_EQ(-5.25, *signedAmount.parseNumber(u"-5.25"));
+  EXPECT_FALSE(amount.parseNumber(u"-5"));
+  for (const char16_t* bad : {u"abc", u"1.2.3", u"12-", u"1x", u"--1"}) {
+    EXPECT_FALSE(signedAmount.parseNumber(bad)) << QString::fromUtf16(bad).toStdString();
+  }
+}
+
+TEST(Picture, readsTypedDatesAndRefusesInvalidOnes) {
+  const Picture d6 = Picture::of("@d6");
+  const Picture d5 = Picture::of("@d5");
+  const Picture month = Picture::of("@d14");
+  EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u"07/03/1975"));
+  EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u" 7/3/1975 "));
+  EXPECT_EQ(*makeDate(7, 3, 1975), *d5.parseDate(u"07/03/75"));
+  EXPECT_EQ(*makeDate(7, 3, 2005), *d5.parseDate(u"07/03/05"));
+  EXPECT_EQ(*makeMonth(2, 2024), *month.parseDate(u"02/2024"));
+  EXPECT_EQ(0, *d6.parseDate(u""));
+  EXPECT_EQ(0, *month.parseDate(u"  "));
+  for (const char16_t* bad : {u"31/04/2024", u"29/02/2023", u"00/01/2024", u"01/13/2024", u"1/1", u"a/b/c",
+                              u"01/01/2024/1"}) {
+    EXPECT_FALSE(d6.parseDate(bad)) << QString::fromUtf16(bad).toStdString();
+  }
+  for (const char16_t* bad : {u"13/2024", u"00/2024", u"01/01/2024", u"2024"}) {
+    EXPECT_FALSE(month.parseDate(bad)) << QString::fromUtf16(bad).toStdString();
+  }
+}
