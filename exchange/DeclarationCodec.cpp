@@ -1,0 +1,269 @@
+#include "DeclarationCodec.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "Dates.h"
+#include "Picture.h"
+
+namespace vt::exchange {
+
+Label labelOf(Src s) {
+  switch (s) {
+    case Src::Company: return Label::Empresa;
+    case Src::Declaration: return Label::Declaracion;
+    case Src::Worker: return Label::Trabajadores;
+    case Src::Line: return Label::DeclaraTra;
+    case Src::Link: return Label::TrabEmpre;
+  }
+  return Label::Empresa;
+}
+
+const char* LineSources::of(Src s) const {
+  switch (s) {
+    case Src::Company: return company;
+    case Src::Declaration: return declaration;
+    case Src::Worker: return worker;
+    case Src::Line: return line;
+    case Src::Link: return link;
+  }
+  return nullptr;
+}
+
+namespace {
+
+using FieldMap = std::map<std::pair<char, int>, std::vector<const FieldDef*>>;
+
+FieldMap buildFieldMap() {
+  FieldMap m;
+  for (const LineLayout* l : kLayouts) {
+    for (int label = 0; label < kLabelCount; ++label) {
+      const LabelDef& d = labelDef(Label(label));
+      std::vector<const FieldDef*> v;
+      for (const LineField& f : l->fields) {
+        const int i = d.fieldIndex(f.field);
+        v.push_back(i < 0 ? nullptr : &d.field(i));
+      }
+      m[{l->type, label}] = std::move(v);
+    }
+  }
+  return m;
+}
+
+const Picture& pictureOf(Enc e) {
+  static const Picture zero2 = Picture::of("@n02");
+  static const Picture zero4 = Picture::of("@n04");
+  static const Picture num2 = Picture::of("@n_2");
+  static const Picture num3 = Picture::of("@n_3");
+  static const Picture num4 = Picture::of("@n_4");
+  static const Picture amount10 = Picture::of("@n_10.2");
+  static const Picture amount15 = Picture::of("@n_15.2");
+  static const Picture grouped15 = Picture::of("@n15.2");
+  switch (e) {
+    case Enc::Zero2: case Enc::MonthOf: return zero2;
+    case Enc::YearOf: return zero4;
+    case Enc::Num2: return num2;
+    case Enc::Num3: return num3;
+    case Enc::Num4: return num4;
+    case Enc::Amount10: return amount10;
+    case Enc::Amount15: return amount15;
+    default: return grouped15;
+  }
+}
+
+bool putNumber(Enc e, double v, char* out, int width) {
+  if (!std::isfinite(v)) return false;
+  bool fits = true;
+  const QString s = pictureOf(e).format(v, &fits);
+  if (!fits || s.size() != width) return false;
+  for (int i = 0; i < width; ++i) out[i] = char(s[i].unicode());
+  return true;
+}
+
+bool encodeField(const LineField& f, const FieldDef* fd, const char* rec, char* out) {
+  const int w = f.width;
+  switch (f.enc) {
+    case Enc::Text:
+    case Enc::KeyText: {
+      std::memset(out, ' ', size_t(w));
+      if (!fd || !rec) return true;
+      const std::string_view v = fieldText(rec, *fd);
+      if (v.size() > size_t(w)) return false;  // the stored fields are never wider
+      if (v.find_first_of("\r\n") != std::string_view::npos) return false;
+      std::memcpy(out, v.data(), v.size());
+      return true;
+    }
+    case Enc::Date:
+    case Enc::Period:
+      encodeDate(fd && rec ? int32_t(fieldInt(rec, *fd)) : 0, out);
+      return true;
+    case Enc::MonthOf:
+    case Enc::YearOf: {
+      const Ymd d = splitDate(fd && rec ? int32_t(fieldInt(rec, *fd)) : 0);
+      return putNumber(f.enc, f.enc == Enc::MonthOf ? d.month : d.year, out, w);
+    }
+    case Enc::Amount10:
+    case Enc::Amount15:
+    case Enc::Grouped15:
+      return putNumber(f.enc, fd && rec ? fieldReal(rec, *fd) : 0.0, out, w);
+    default:
+      return putNumber(f.enc, fd && rec ? double(fieldInt(rec, *fd)) : 0.0, out, w);
+  }
+}
+
+bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The digits of a number field without blanks or separators; empty when
+// what stands there is not a plain decimal number.
+std::string cleanNumber(std::string_view text, bool grouped) {
+  std::string s;
+  s.reserve(text.size());
+  const std::string_view t = trim(text);
+  bool digits = false, point = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      s.push_back(c);
+    } else if (c == ',' && grouped && digits && !point) {
+      continue;
+    } else if (c == '.' && !point) {
+      point = true;
+      s.push_back(c);
+    } else if ((c == '-' || c == '+') && i == 0) {
+      if (c == '-') s.push_back(c);
+    } else {
+      return {};
+    }
+  }
+  return digits ? s : std::string();
+}
+
+}  // namespace
+
+const std::vector<const FieldDef*>& fieldsIn(const LineLayout& layout, Label dest) {
+  static const FieldMap map = buildFieldMap();
+  return map.at({layout.type, int(dest)});
+}
+
+bool sameKeyText(std::string_view x, std::string_view y) {
+  x = rtrim(x);
+  y = rtrim(y);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char c = x[i], d = y[i];
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+    if (d >= 'a' && d <= 'z') d = char(d - 32);
+    if (c != d) return false;
+  }
+  return true;
+}
+
+void encodeDate(int32_t dayNumber, char* out) {
+  const Ymd d = dayNumber == 0 ? Ymd{} : splitDate(dayNumber);
+  if (d.year == 0) {
+    std::memset(out, '0', 8);
+    return;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%04d", d.day, d.month, d.year);
+  std::memcpy(out, buf, 8);
+}
+
+int32_t decodeDate(std::string_view s) {
+  if (s.size() != 8) return 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return 0;
+  }
+  auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+  };
+  return makeDate(num(0, 2), num(2, 2), num(4, 4)).value_or(0);
+}
+
+double decodeAmount(std::string_view text, bool grouped) {
+  const std::string s = cleanNumber(text, grouped);
+  if (s.empty()) return 0;
+  double v = 0;
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  bool neg = false;
+  if (*b == '-') {
+    neg = true;
+    ++b;
+  }
+  const auto r = std::from_chars(b, e, v, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != e) return 0;
+  return neg ? -v : v;
+}
+
+int64_t decodeWhole(std::string_view text) {
+  const std::string s = cleanNumber(text, false);
+  if (s.empty()) return 0;
+  int64_t v = 0;
+  bool neg = false;
+  for (char c : s) {
+    if (c == '-') neg = true;
+    else if (c == '.') break;
+    else if (v < 1000000000000LL) v = v * 10 + (c - '0');
+  }
+  return neg ? -v : v;
+}
+
+bool encodeLine(const LineLayout& layout, const LineSources& src, std::string& out,
+                const char** badField) {
+  out.assign(layout.length, ' ');
+  out[0] = layout.type;
+  size_t i = 0;
+  for (const LineField& f : layout.fields) {
+    const FieldDef* fd = fieldsIn(layout, labelOf(f.src))[i++];
+    if (!encodeField(f, fd, src.of(f.src), out.data() + f.pos - 1)) {
+      if (badField) *badField = f.field;
+      return false;
+    }
+  }
+  return true;
+}
+
+void decodeLine(const LineLayout& layout, const ArchivoTXT& line, Label dest, char* record,
+                bool keys) {
+  const std::vector<const FieldDef*>& fields = fieldsIn(layout, dest);
+  const std::string_view text = line.TEXTO.view();
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const LineField& f = layout.fields[i];
+    const FieldDef* fd = fields[i];
+    if (!fd || (f.key && !keys)) continue;
+    const std::string_view v = text.substr(size_t(f.pos - 1), f.width);
+    switch (f.enc) {
+      case Enc::Text: setFieldText(record, *fd, v); break;
+      case Enc::KeyText: setFieldText(record, *fd, trim(v)); break;
+      case Enc::Period:
+        if (allBlank(v.substr(2, 2))) break;
+        [[fallthrough]];
+      case Enc::Date: setFieldInt(record, *fd, decodeDate(v)); break;
+      case Enc::MonthOf: {
+        // The month and the year that follows it make one month value.
+        const LineField& y = layout.fields[i + 1];
+        const int64_t m = decodeWhole(v);
+        const int64_t year = decodeWhole(text.substr(size_t(y.pos - 1), y.width));
+        const auto month = m >= 1 && m <= 12 && year >= 1 && year <= 9999
+                               ? makeMonth(int(m), int(year)) : std::nullopt;
+        setFieldInt(record, *fd, month.value_or(0));
+        break;
+      }
+      case Enc::YearOf: break;
+      case Enc::Amount10:
+      case Enc::Amount15:
+      case Enc::Grouped15:
+        setFieldReal(record, *fd, decodeAmount(v, f.enc == Enc::Grouped15));
+        break;
+      default: setFieldInt(record, *fd, decodeWhole(v)); break;
+    }
+  }
+}
+
+}  // namespace vt::exchange

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DeclarationFormat.h"
+#include "Layouts.h"
+
+namespace vt::exchange {
+
+// The fields of `dest` that the fields of `layout` carry, by name: entry i
+// is the field of `dest` named as field i of the layout, or null. The
+// writer reads field i from the record of labelOf(src); the reader stores
+// it into any record that has it.
+const std::vector<const FieldDef*>& fieldsIn(const LineLayout& layout, Label dest);
+
+// The records a line is written from, one per source; a null record reads
+// as cleared.
+struct LineSources {
+  const char* company = nullptr;
+  const char* declaration = nullptr;
+  const char* worker = nullptr;
+  const char* line = nullptr;
+  const char* link = nullptr;
+  const char* of(Src s) const;
+};
+
+// Writes one line of `layout` into `out` (exactly layout.length bytes).
+// Returns false when a value does not fit its field (a number wider than
+// its positions, a text holding a line break); `badField` then names the
+// first such field and `out` is not to be used.
+bool encodeLine(const LineLayout& layout, const LineSources& sources, std::string& out,
+                const char** badField = nullptr);
+
+// Stores the fields of a line read from the file into `record` of label
+// `dest`: every field of the layout that `dest` has, converted as the file's
+// encodings say. With keys false the key fields (PAIS, TIPO, DOCUMENTO, BPS,
+// RUT) are left as they are. Positions past the end of the line read as
+// blanks, since the record is blank-padded.
+void decodeLine(const LineLayout& layout, const ArchivoTXT& line, Label dest, char* record,
+                bool keys = true);
+
+// The eight characters of a date field: DDMMYYYY, or "00000000" for 0 or a
+// day number outside the years 1 to 9999.
+void encodeDate(int32_t dayNumber, char* out);
+// A date field read back: 0 for "00000000", blanks, or anything that is not
+// a valid date.
+int32_t decodeDate(std::string_view eight);
+// A number field read back, leading and trailing blanks allowed; 0 when it
+// is not a number. `grouped` removes "," separators first.
+double decodeAmount(std::string_view text, bool grouped = false);
+int64_t decodeWhole(std::string_view text);
+
+// Key texts compare as the files' indexes compare them: letters A-Z without
+// regard to case, trailing blanks ignored.
+bool sameKeyText(std::string_view a, std::string_view b);
+template <size_t N>
+bool sameKey(const Text<N>& a, const Text<N>& b) {
+  return sameKeyText(a.trimmed(), b.trimmed());
+}
+
+}  // namespace vt::exchange

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "DeclarationFormat.h"
+#include "Desk.h"
+#include "Status.h"
+#include "TextLineFile.h"
+
+namespace vt::exchange {
+
+// Receives the lines of a declaration file that the block scan finds.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // One line of type 1 to 6 inside a block, blank-padded to 255 characters.
+  // Returning false stops the scan.
+  virtual bool line(const LineLayout& layout, const ArchivoTXT& text) = 0;
+};
+
+// How a scan ended.
+struct ScanResult {
+  enum class End { Done, Stopped, Cancelled, Unreadable };
+  End end = End::Done;
+  Status status;        // why the file could not be read (Unreadable)
+  int64_t lines = 0;    // lines read
+  int blocks = 0;       // start markers met
+  bool ok() const { return end == End::Done; }
+};
+
+// Walks a declaration file by blocks: a line "<VANTUINI>" (trailing blanks
+// ignored) opens a block, which runs to "<VANTUFIN>" or the end of the file;
+// lines outside blocks are skipped and the scan goes on looking for further
+// blocks, so the lines of every block reach the sink together. Inside a
+// block, lines whose first character is not "1" to "6" are skipped.
+//
+// A progress, when given, hears the lines read every few hundred lines
+// (`stage` is its first text line); its cancel ends the scan as Cancelled.
+// Any bytes are read without harm; a file that cannot be opened ends as
+// Unreadable without a call to the sink.
+class DeclarationReader {
+ public:
+  explicit DeclarationReader(const QString& path) : m_path(path) {}
+  ScanResult scan(LineSink& sink, Progress* progress = nullptr, const QString& stage = QString());
+
+ private:
+  QString m_path;
+};
+
+}  // namespace vt::exchange

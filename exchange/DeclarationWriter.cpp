@@ -1,0 +1,152 @@
+#include "DeclarationWriter.h"
+
+#include "DeclarationCodec.h"
+#include "Dates.h"
+
+namespace vt::exchange {
+namespace {
+
+const char* asBytes(const void* p) { return static_cast<const char*>(p); }
+
+QString fieldName(const LineLayout& layout, const char* field) {
+  for (const LineField& f : layout.fields) {
+    if (std::string_view(f.field) == field)
+      return QString::fromLatin1(labelDef(labelOf(f.src)).prefix) + u':' + QString::fromLatin1(field);
+  }
+  return QString::fromLatin1(field);
+}
+
+QString monthText(int32_t month) {
+  const Ymd m = splitDate(month);
+  return QStringLiteral("%1%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year, 4, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString declarationFileName(const Declaracion& d) {
+  const std::string_view bps = d.BPS.trimmed();
+  if (bps.find("..") != std::string_view::npos) return {};
+  for (unsigned char c : bps) {
+    if (c < 0x20 || c == 0x7f || std::string_view("/\\<>:\"|?*").find(char(c)) != std::string_view::npos)
+      return {};
+  }
+  return fromCp1252(bps) + u'-' + monthText(d.MES) + QString::fromLatin1(kExtension);
+}
+
+bool DeclarationWriter::hasPeriods(const DeclaraTra& t) {
+  // The sum wraps as a 32-bit integer would.
+  uint32_t sum = 0;
+  for (int32_t v : {t.DESDEDISSE, t.HASTADISSE, t.DESDEBSE, t.HASTABSE, t.DESDESEGURO, t.HASTASEGURO,
+                    t.DESDESUSPENSION, t.HASTASUSPENSION, t.FECHABAJA})
+    sum += uint32_t(v);
+  sum += t.CODBAJA;
+  return int32_t(sum) > 1;
+}
+
+Empresa DeclarationWriter::company(const Text<14>& bps, const Text<14>& rut) {
+  m_ws.clear(Label::Empresa);
+  Empresa& e = m_ws.rec<Label::Empresa>();
+  e.BPS = bps.view();
+  e.RUT = rut.view();
+  if (!m_ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT)) m_ws.clear(Label::Empresa);
+  Empresa shown = e;
+  shown.BPS = bps.view();
+  shown.RUT = rut.view();
+  return shown;
+}
+
+QString DeclarationWriter::missingData(const DeclaraTra& t, bool linked) {
+  const Trabajadores& w = m_ws.rec<Label::Trabajadores>();
+  const bool missing = w.APELLIDO1.isEmpty() || w.NOMBRE1.isEmpty() || w.FECHANAC == 0 || w.SEXO == 0 ||
+                       w.NACIONALIDAD == 0 || w.DOMICILIO.isEmpty() || w.DEPARTAMENTO.isEmpty() ||
+                       w.TELEFONO.isEmpty() || !linked;
+  if (!missing) return {};
+  return QStringLiteral("Faltan datos en el trabajador con documento Nro: ") + t.DOCUMENTO.toQString();
+}
+
+DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const Declaracion& d) {
+  Outcome out;
+  std::string line;
+  const char* bad = nullptr;
+  auto stop = [&](const QString& problem) {
+    out.problem = problem;
+    out.io = file.empty();
+    return out;
+  };
+  auto headerProblem = [&](const LineLayout& layout) {
+    return QStringLiteral("El valor de %1 no cabe en el archivo, en la declaración %2-%3")
+        .arg(fieldName(layout, bad), d.BPS.toQString(), monthText(d.MES));
+  };
+  auto add = [&](std::string_view l) {
+    if (out.io) out.io = file.add(l);
+    return out.io.ok();
+  };
+
+  if (!add(kStartMarker)) return out;
+  LineSources src;
+  src.declaration = asBytes(&d);
+  const Empresa declaring = company(d.BPS, d.RUT);
+  src.company = asBytes(&declaring);
+  if (!encodeLine(kTipo1, src, line, &bad)) return stop(headerProblem(kTipo1));
+  if (!add(line)) return out;
+  if (!encodeLine(kTipo2, src, line, &bad)) return stop(headerProblem(kTipo2));
+  if (!add(line)) return out;
+  if (d.CONTRATISTA == 1) {
+    const Empresa contracting = company(d.BPSSUB, d.RUTSUB);
+    src.company = asBytes(&contracting);
+    if (!encodeLine(kTipo3, src, line, &bad)) return stop(headerProblem(kTipo3));
+    if (!add(line)) return out;
+  }
+
+  m_ws.clear(Label::DeclaraTra);
+  DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
+  t.BPS = d.BPS.view();
+  t.BPSSUB = d.BPSSUB.view();
+  t.MES = d.MES;
+  if (out.io = m_ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !out.io) return out;
+  std::string tipo4, tipo5, tipo6;
+  for (;;) {
+    const Status s = m_ws.next(Label::DeclaraTra);
+    if (s.code == err::NoRecord) break;
+    if (!s) {
+      out.io = s;
+      return out;
+    }
+    if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) || t.MES != d.MES) break;
+
+    m_ws.clear(Label::Trabajadores);
+    Trabajadores& w = m_ws.rec<Label::Trabajadores>();
+    w.PAIS = t.PAIS;
+    w.TIPO = t.TIPO.view();
+    w.DOCUMENTO = t.DOCUMENTO.view();
+    if (!m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO)) m_ws.clear(Label::Trabajadores);
+    m_ws.clear(Label::TrabEmpre);
+    TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
+    link.PAIS = t.PAIS;
+    link.TIPO = t.TIPO.view();
+    link.DOCUMENTO = t.DOCUMENTO.view();
+    link.BPS = t.BPS.view();
+    const bool linked = m_ws.fetch(Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS).ok();
+    if (!linked) m_ws.clear(Label::TrabEmpre);
+    if (QString missing = missingData(t, linked); !missing.isEmpty()) return stop(missing);
+
+    src.worker = asBytes(&w);
+    src.line = asBytes(&t);
+    src.link = asBytes(&link);
+    const bool periods = hasPeriods(t);
+    const LineLayout* failed = nullptr;
+    if (!encodeLine(kTipo4, src, tipo4, &bad)) failed = &kTipo4;
+    else if (periods && !encodeLine(kTipo5, src, tipo5, &bad)) failed = &kTipo5;
+    else if (!encodeLine(kTipo6, src, tipo6, &bad)) failed = &kTipo6;
+    if (failed) {
+      return stop(QStringLiteral("El valor de %1 no cabe en el archivo, en el trabajador con documento Nro: %2")
+                      .arg(fieldName(*failed, bad), t.DOCUMENTO.toQString()));
+    }
+    if (!add(tipo4) || (periods && !add(tipo5)) || !add(tipo6)) return out;
+  }
+  if (!add(kEndMarker)) return out;
+  out.complete = true;
+  return out;
+}
+
+}  // namespace vt::exchange

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include "Layouts.h"
+#include "Status.h"
+#include "TextLineFile.h"
+#include "Workspace.h"
+
+namespace vt::exchange {
+
+// Writes one stored declaration into a line file in the layout of
+// DeclarationFormat.h: start marker, Tipo1, Tipo2, Tipo3 under contract,
+// then for every line of the declaration in key order its Tipo4, its Tipo5
+// when the line has a period, leaving date or cause, and its Tipo6, and the
+// end marker. Reads Empresa, DeclaraTra, Trabajadores and TrabEmpre through
+// the workspace's record buffers (by key, read-only); changes no data file.
+class DeclarationWriter {
+ public:
+  struct Outcome {
+    bool complete = false;  // every line and the end marker were written
+    // Why the declaration stopped (missing worker data, a value that does
+    // not fit its field); the file has been emptied then. Empty otherwise.
+    QString problem;
+    Status io;  // a failure to read the data or to write the file
+  };
+
+  explicit DeclarationWriter(Workspace& ws) : m_ws(ws) {}
+
+  // Appends the declaration `d` to `file`, which must be open. A worker
+  // with missing data or a value that does not fit stops the writing, empties
+  // the file and is named in `problem`.
+  Outcome write(TextLineFile& file, const Declaracion& d);
+
+  // The lines of a declaration have a Tipo5 line when the 32-bit sum of
+  // their nine dates and the leaving cause is greater than 1.
+  static bool hasPeriods(const DeclaraTra& t);
+
+ private:
+  // The company with key (bps, rut) as the file shows it: the stored
+  // record, or a cleared one, with the declaration's own BPS and RUT.
+  Empresa company(const Text<14>& bps, const Text<14>& rut);
+  QString missingData(const DeclaraTra& t, bool linked);
+
+  Workspace& m_ws;
+};
+
+// The name of a declaration's file: BPS without trailing blanks, "-",
+// MMYYYY, ".txt" ("2143256-052014.txt"). Empty when the BPS cannot be part
+// of a file name (a slash, a backslash, "..", a control character or one of
+// < > : " | ? *), so that no file is ever written outside the data folder.
+QString declarationFileName(const Declaracion& d);
+
+}  // namespace vt::exchange

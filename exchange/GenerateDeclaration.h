@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "Workspace.h"
+
+namespace vt::exchange {
+
+struct GenerateResult {
+  enum class Outcome {
+    NotConfirmed,         // the user did not answer Yes; nothing was written
+    Generated,            // "Archivo Generado"
+    GeneratedWithErrors,  // "Archivo Generado con Errores": the file is empty
+    Refused,              // no usable file name, or the file could not be made
+  };
+  Outcome outcome = Outcome::NotConfirmed;
+  QString path;  // the file written (empty when refused before naming it)
+};
+
+// "Generar Archivo": writes the declaration held in the workspace's
+// Declaracion record buffer (as the declarations list loads it) into the
+// file BPS-MMYYYY.txt of the data folder, with every message of the action
+// through the workspace's desk: the confirmation "Desea Generar el archivo
+// ... ?", the first worker with missing data, the outcome, and, when
+// `openAfter`, the opening of the file with its associated application (a
+// failure to open it is told with the desktop code's text). An earlier file
+// of the same name is replaced; the data files are never changed.
+GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true);
+
+}  // namespace vt::exchange

@@ -1,0 +1,85 @@
+#include "PrintPreparation.h"
+
+#include <cstring>
+
+#include "Dates.h"
+#include "DeclarationCodec.h"
+
+namespace vt::exchange {
+
+void splitContribution(const DeclaraTra& t, AuxDT& a) {
+  static const int32_t kJanuary2014 = *makeMonth(1, 2014);
+  a.PORC4 = a.PORC5PAT = a.PORC5OBR = 0;
+  switch (t.TIPOAPORTACION) {
+    case 1: a.PORC4 = t.APORTACION; break;
+    case 2: a.PORC5PAT = t.APORTACION; break;
+    case 3:
+      a.PORC5OBR = t.MES >= kJanuary2014 ? (t.TOTALIMPONIBLE - t.TOTALTICKETS) * 0.01 / 2 : t.APORTACION / 2;
+      a.PORC5PAT = t.APORTACION - a.PORC5OBR;
+      break;
+    default: break;
+  }
+}
+
+AuxDT printLine(const DeclaraTra& t) {
+  AuxDT a;
+  // Copy by name through the two layouts' field tables.
+  const LabelDef& from = labelDef(Label::DeclaraTra);
+  const LabelDef& to = labelDef(Label::AuxDT);
+  char* out = reinterpret_cast<char*>(&a);
+  const char* in = reinterpret_cast<const char*>(&t);
+  for (int i = 0; i < from.fieldCount(); ++i) {
+    const FieldDef& f = from.field(i);
+    const int j = to.fieldIndex(std::string_view(f.name) == "CODBAJA" ? "CODLBAJA" : f.name);
+    if (j < 0) continue;
+    const FieldDef& g = to.field(j);
+    std::memcpy(out + g.offset, in + f.offset, f.width);
+  }
+  splitContribution(t, a);
+  a.TOTALIMPONIBLE = t.HABERES + t.OTROSHABERES + t.TOTALTICKETS;
+  return a;
+}
+
+Status preparePrint(Workspace& ws) {
+  const Declaracion d = ws.rec<Label::Declaracion>();
+  Transaction tx(ws, {Label::AuxDC, Label::AuxDT, Label::DeclaraTra}, 1);
+  auto failed = [&](const Status& s) {
+    tx.rollback();
+    ws.message(QStringLiteral("ERROR"), QStringLiteral("No se pudo preparar la impresión|%1 (%2)").arg(s.text).arg(s.code));
+    return s;
+  };
+  if (!tx.ok()) {
+    ws.message(QStringLiteral("Transaction cancelled"),
+               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
+                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    return tx.status();
+  }
+  if (Status s = ws.empty(Label::AuxDC); !s) return failed(s);
+  if (Status s = ws.empty(Label::AuxDT); !s) return failed(s);
+  AuxDC& header = ws.rec<Label::AuxDC>();
+  static_assert(sizeof(AuxDC) == sizeof(Declaracion));
+  // The same nine fields in the same order.
+  std::memcpy(reinterpret_cast<char*>(&header), reinterpret_cast<const char*>(&d), sizeof d);
+  if (Status s = ws.add(Label::AuxDC); !s) return failed(s);
+
+  ws.clear(Label::DeclaraTra);
+  DeclaraTra& t = ws.rec<Label::DeclaraTra>();
+  t.BPS = d.BPS;
+  t.BPSSUB = d.BPSSUB;
+  t.MES = d.MES;
+  if (Status s = ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !s) return failed(s);
+  for (;;) {
+    const Status s = ws.next(Label::DeclaraTra);
+    if (s.code == err::NoRecord) break;
+    if (!s) return failed(s);
+    if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) ||
+        t.MES != d.MES)
+      break;
+    ws.rec<Label::AuxDT>() = printLine(t);
+    if (Status a = ws.add(Label::AuxDT); !a) return failed(a);
+  }
+  if (Status s = tx.commit(); !s) return failed(s);
+  return {};
+}
+
+}  // namespace vt::exchange
