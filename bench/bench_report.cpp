@@ -1,0 +1,143 @@
+// Writing the declaration report of a 10,000-line declaration to PDF, against
+// drawing the same strings, rules and logo at the same places with bare
+// QPainter calls on a QPdfWriter.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Dates.h"
+#include "DeclarationReport.h"
+#include "ReportPrinting.h"
+
+namespace {
+
+constexpr int kLines = 10000;
+
+struct Declaration {
+  std::unique_ptr<vt::DeclarationReport> report;
+  QTemporaryDir dir;
+
+  Declaration() {
+    vt::ReportHeader h;
+    h.dc.MES = *vt::makeMonth(3, 2014);
+    h.dc.BPS = "2100345";
+    h.dc.RUT = "210034500018";
+    h.dc.CANT = kLines;
+    h.NOMBRE = "CONSTRUCTORA DEL SUR";
+    h.runAt = QDateTime::currentDateTime();
+    report = std::make_unique<vt::DeclarationReport>(h);
+    for (int i = 0; i < kLines; ++i) {
+      vt::ReportLine l;
+      l.aux.BPS = h.dc.BPS;
+      l.aux.MES = h.dc.MES;
+      l.aux.PAIS = 1;
+      l.aux.TIPO = "DO";
+      l.aux.DOCUMENTO = std::to_string(40000000 + i);
+      l.aux.DECLARA = 1 + i % 2;
+      l.aux.JORNALES = 30;
+      l.aux.TOTALIMPONIBLE = 20000 + i;
+      l.aux.TOTALTICKETS = i % 3 == 0 ? 1500 : 0;
+      l.aux.TIPOAPORTACION = uint16_t(1 + i % 3);
+      l.aux.FECHABAJA = i % 50 == 0 ? *vt::makeDate(15, 3, 2014) : 0;
+      l.APELLIDO1 = "RODRIGUEZ";
+      l.NOMBRE1 = "MARIA";
+      report->addLine(l);
+    }
+    report->finish();
+  }
+  QString path(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
+};
+
+Declaration& declaration() {
+  static Declaration d;
+  return d;
+}
+
+void BM_ReportPdf(benchmark::State& state) {
+  Declaration& d = declaration();
+  const QString path = d.path("report.pdf");
+  for (auto _ : state) {
+    if (!vt::writePdf(*d.report, path, QStringLiteral("Imprime:Declaracion")))
+      state.SkipWithError("report failed");
+  }
+  state.counters["pages"] = d.report->pageCount();
+}
+
+// The same items, resolved beforehand, painted with nothing in between.
+void BM_BarePdf(benchmark::State& state) {
+  Declaration& d = declaration();
+  std::vector<std::vector<vt::DrawItem>> pages(size_t(d.report->pageCount()));
+  for (int p = 0; p < d.report->pageCount(); ++p) d.report->resolvePage(p, pages[size_t(p)]);
+  const QImage& logo = vt::DeclarationReport::logo();
+  const QString path = d.path("bare.pdf");
+  for (auto _ : state) {
+    QPdfWriter writer(path);
+    writer.setResolution(1000);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    const QFont fonts[] = {vt::DeclarationReport::font(vt::report::FontRole::Page, 1000),
+                           vt::DeclarationReport::font(vt::report::FontRole::Title, 1000),
+                           vt::DeclarationReport::font(vt::report::FontRole::Body, 1000),
+                           vt::DeclarationReport::font(vt::report::FontRole::Heading, 1000)};
+    painter.setPen(QPen(Qt::black, 10));
+    for (size_t p = 0; p < pages.size(); ++p) {
+      if (p > 0) writer.newPage();
+      int current = -1;
+      for (const vt::DrawItem& it : pages[p]) {
+        switch (it.kind) {
+          case vt::DrawItem::Kind::Text:
+          case vt::DrawItem::Kind::CheckBox:
+            if (int(it.font) != current) {
+              current = int(it.font);
+              painter.setFont(fonts[current]);
+            }
+            painter.drawText(it.rect, it.flags, it.text);
+            break;
+          case vt::DrawItem::Kind::Rule:
+            painter.drawLine(it.rect.topLeft(), it.rect.topLeft() + QPointF(it.rect.width(), 0));
+            break;
+          case vt::DrawItem::Kind::Image:
+            painter.drawImage(it.rect, logo);
+            break;
+        }
+      }
+    }
+    painter.end();
+  }
+}
+
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BarePdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class Collect : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  declaration();
+  Collect reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double ours = reporter.times["BM_ReportPdf/iterations:3"];
+  const double bare = reporter.times["BM_BarePdf/iterations:3"];
+  if (bare > 0) std::printf("report_pdf_10000_lines: %.2f (limit 2.0)\n", ours / bare);
+  benchmark::Shutdown();
+  return 0;
+}
