@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "Layouts.h"
+#include "Status.h"
+#include "Workspace.h"
+
+namespace vt {
+
+// The record engine behind a workspace: disk files, records by place, keyed
+// reads and transactions. It speaks of files, keys and records only; what
+// stands behind it (SQL, connections, file names) stays in its
+// implementation. One store per workspace.
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+
+  // Opens a disk file for this workspace, checking its structure, its keys
+  // and its owner password. err::NoFile when missing, err::NoAccess when it
+  // cannot be written (unless readOnly), err::InvalidFile when its structure
+  // is not its layout's, err::BadKey when a key index must be rebuilt.
+  virtual Status openFile(DiskFile f, bool readOnly) = 0;
+  // Creates the file empty, replacing any file of that name.
+  virtual Status createFile(DiskFile f) = 0;
+  virtual Status rebuildKeys(DiskFile f) = 0;
+  virtual bool isOpen(DiskFile f) const = 0;
+  virtual bool isReadOnly(DiskFile f) const = 0;
+  virtual void closeFile(DiskFile f) = 0;
+  // Deletes a disk file of the folder by name.
+  virtual Status deleteDiskFile(const QString& name) = 0;
+
+  virtual Status count(DiskFile f, int64_t& n) = 0;
+  virtual Status insert(DiskFile f, const char* record, int64_t* rowid) = 0;
+  virtual Status update(DiskFile f, int64_t rowid, const char* record) = 0;
+  virtual Status remove(DiskFile f, int64_t rowid) = 0;
+  virtual Status removeAll(DiskFile f) = 0;
+  virtual Status read(DiskFile f, int64_t rowid, Row& out) = 0;
+  // The first record (in stored order) whose first `components` components
+  // of `key` equal those of `record`, other than `exclude`; err::NotFound
+  // when there is none.
+  virtual Status find(DiskFile f, KeyNo key, int components, const char* record, Row& out,
+                      int64_t exclude = 0) = 0;
+  // Every record whose first `components` components of `key` equal those
+  // of `record`, in key order.
+  virtual Status findAll(DiskFile f, KeyNo key, int components, const char* record,
+                         std::vector<Row>& out) = 0;
+  virtual std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) = 0;
+
+  // Begins a write transaction over the files, waiting at most waitMs for
+  // their locks: err::IsLocked when they could not be had. Nested begins
+  // join the outer transaction. A bulk transaction keeps its pages in
+  // memory until the commit, so that readers are held only then.
+  virtual Status begin(const std::vector<DiskFile>& files, int waitMs, bool bulk) = 0;
+  virtual Status commit() = 0;
+  virtual void rollback() = 0;
+  virtual bool inTransaction() const = 0;
+};
+
+// The SQLite implementation: a connection whose main database is the
+// folder's catalog "VT.db", with the data files attached as they are used.
+std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder);
+
+}  // namespace vt

@@ -1,0 +1,798 @@
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QUrl>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "RecordStore.h"
+
+namespace vt {
+namespace {
+
+// What the engine keeps for itself in every data file.
+constexpr const char* kEngineTable = "vt_engine";
+constexpr int kMaxAttached = 10;
+constexpr int kDefaultWaitMs = 2000;
+constexpr int kVerifierRounds = 4096;
+
+QString q(const char* ident) { return u'"' + QString::fromLatin1(ident) + u'"'; }
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Column declaration of a field, as the storage contract gives it.
+QString columnDecl(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::String:
+      return q(f.name) + QStringLiteral(" TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' COLLATE NOCASE");
+    case FieldType::Real:
+      return q(f.name) + QStringLiteral(" REAL NOT NULL ON CONFLICT REPLACE DEFAULT 0");
+    default:
+      return q(f.name) + QStringLiteral(" INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0");
+  }
+}
+
+QString sqlType(const FieldDef& f) {
+  return f.type == FieldType::String ? QStringLiteral("TEXT")
+         : f.type == FieldType::Real ? QStringLiteral("REAL")
+                                     : QStringLiteral("INTEGER");
+}
+
+QString indexSql(const LabelDef& d, const KeyDef& k, const QString& schema) {
+  QString cols;
+  for (int c : k.components) {
+    const FieldDef& f = d.field(c);
+    if (!cols.isEmpty()) cols += u',';
+    cols += q(f.name);
+    if (f.type == FieldType::String) cols += QStringLiteral(" COLLATE NOCASE");
+  }
+  QString s = QStringLiteral("CREATE %1INDEX ").arg(k.unique() ? QStringLiteral("UNIQUE ") : QString());
+  if (!schema.isEmpty()) s += schema + u'.';
+  return s + q(k.name) + QStringLiteral(" ON ") + q(d.table) + u'(' + cols + u')';
+}
+
+QString normalized(QString s) {
+  s = s.simplified().toUpper();
+  s.remove(u'"');
+  s.remove(u' ');
+  return s;
+}
+
+QString layoutSignature(const LabelDef& d) {
+  QString s = QString::fromLatin1(d.table) + u'(';
+  for (const FieldDef& f : *d.fields) s += QString::fromLatin1(f.name) + u':' + sqlType(f) + u',';
+  return s + u')';
+}
+
+QByteArray verifier(const QByteArray& salt, const QString& password) {
+  QByteArray h = salt + password.toUtf8();
+  for (int i = 0; i < kVerifierRounds; ++i) {
+    h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
+  }
+  return h.toHex();
+}
+
+// Verifiers already checked in this process, so that each open does not pay
+// the hashing again.
+bool verifierMatches(const QByteArray& salt, const QByteArray& stored) {
+  static QMutex mutex;
+  static QSet<QByteArray> known;
+  const QByteArray id = salt + ':' + stored;
+  {
+    QMutexLocker lock(&mutex);
+    if (known.contains(id)) return true;
+  }
+  if (verifier(QByteArray::fromHex(salt), ownerPassword()) != stored) return false;
+  QMutexLocker lock(&mutex);
+  known.insert(id);
+  return true;
+}
+
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(sqlite3* db, const QString& sql) {
+    const QByteArray u = sql.toUtf8();
+    m_rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &m_s, nullptr);
+  }
+  ~Stmt() { sqlite3_finalize(m_s); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  sqlite3_stmt* get() const { return m_s; }
+  int rc() const { return m_rc; }
+
+ private:
+  sqlite3_stmt* m_s = nullptr;
+  int m_rc = SQLITE_OK;
+};
+
+class SqliteStore;
+
+// Statements of one attached file, prepared once and kept while it is
+// attached.
+
+class SqliteStore final : public RecordStore {
+ public:
+  explicit SqliteStore(const QString& folder) : m_folder(folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("VT.db"));
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(m_db, kDefaultWaitMs);
+      // The catalog must exist as a file: a commit over several attached
+      // files is atomic only with a named main database.
+      rc = sqlite3_exec(m_db,
+                        "CREATE TABLE IF NOT EXISTS vt_catalog(file TEXT PRIMARY KEY, label TEXT NOT NULL)",
+                        nullptr, nullptr, nullptr);
+      if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+      // A folder where the catalog cannot be made is used read-only.
+      sqlite3_close(m_db);
+      m_db = nullptr;
+      sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+      sqlite3_busy_timeout(m_db, kDefaultWaitMs);
+      m_catalogReadOnly = true;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+  }
+
+  ~SqliteStore() override {
+    if (m_depth > 0) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_stmts.clear();
+    sqlite3_close_v2(m_db);
+  }
+
+  // ---- files ----
+
+  QString schema(DiskFile f) const { return q(fileDef(f).table); }
+  QString pathOf(DiskFile f) const { return QDir(m_folder).filePath(QString::fromLatin1(fileDef(f).diskName)); }
+
+  Status sqlError(int rc, const QString& what = QString()) const {
+    const int primary = rc & 0xff;
+    QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (!what.isEmpty()) msg = what + QStringLiteral(": ") + msg;
+    int code = err::FileSystem;
+    switch (primary) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED: code = err::IsLocked; break;
+      case SQLITE_READONLY:
+      case SQLITE_PERM:
+      case SQLITE_AUTH: code = err::NoAccess; break;
+      case SQLITE_NOTADB: code = err::InvalidFile; break;
+      case SQLITE_CORRUPT: code = err::BadKey; break;
+      case SQLITE_CONSTRAINT: code = err::DupKey; break;
+      case SQLITE_CANTOPEN: code = err::NoFile; break;
+      default: break;
+    }
+    return makeStatus(code, msg, rc);
+  }
+
+  Status exec(const QString& sql) {
+    char* e = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &e);
+    sqlite3_free(e);
+    return rc == SQLITE_OK ? Status{} : sqlError(rc);
+  }
+
+  Status attach(DiskFile f, bool readOnly, bool create) {
+    if (m_attached.contains(int(f))) return {};
+    if (m_depth > 0) return makeStatus(err::NotOpen, QStringLiteral("cannot open a file inside a transaction"));
+    if (m_attached.size() >= kMaxAttached) detachOldest();
+    const QString path = QFileInfo(pathOf(f)).absoluteFilePath();
+    const QString mode = readOnly ? QStringLiteral("ro") : create ? QStringLiteral("rwc") : QStringLiteral("rw");
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                        QStringLiteral("?mode=") + mode;
+    sqlite3_stmt* s = nullptr;
+    const QString sql = QStringLiteral("ATTACH DATABASE ?1 AS ") + schema(f);
+    sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr);
+    const QByteArray u = uri.toUtf8();
+    sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    m_attached.insert(int(f), readOnly);
+    touch(f);
+    return {};
+  }
+
+  void detach(DiskFile f) {
+    if (!m_attached.contains(int(f))) return;
+    m_stmts.erase(int(f));
+    exec(QStringLiteral("DETACH DATABASE ") + schema(f));
+    m_attached.remove(int(f));
+    m_open.remove(int(f));
+    m_lru.removeAll(int(f));
+  }
+
+  void detachOldest() {
+    for (int f : m_lru) {
+      detach(DiskFile(f));
+      return;
+    }
+  }
+
+  void touch(DiskFile f) {
+    m_lru.removeAll(int(f));
+    m_lru.push_back(int(f));
+  }
+
+  // Checks a freshly attached file against its layout. An empty database
+  // (a new file) gets its table and keys.
+  Status validate(DiskFile f, bool readOnly) {
+    const LabelDef& d = fileDef(f);
+    const QString sch = schema(f);
+    Stmt master(m_db, QStringLiteral("SELECT type, name, tbl_name, sql FROM ") + sch + QStringLiteral(".sqlite_master"));
+    if (master.rc() != SQLITE_OK) return sqlError(master.rc());
+    bool hasTable = false, hasEngine = false, anyTable = false;
+    QHash<QString, QString> indexes;
+    int rc;
+    while ((rc = sqlite3_step(master.get())) == SQLITE_ROW) {
+      const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master.get(), 0)));
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master.get(), 1)));
+      const QString tbl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master.get(), 2)));
+      const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master.get(), 3)));
+      if (type == u"table") {
+        anyTable = true;
+        if (name == QLatin1String(d.table)) hasTable = true;
+        if (name == QLatin1String(kEngineTable)) hasEngine = true;
+      } else if (type == u"index" && tbl == QLatin1String(d.table)) {
+        indexes.insert(name, sql);
+      }
+    }
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    if (!anyTable) {
+      if (readOnly) return makeStatus(err::InvalidFile, QStringLiteral("the file holds no table"));
+      return initialise(f);
+    }
+    if (!hasTable) return makeStatus(err::InvalidFile, QStringLiteral("no table %1 in the file").arg(QLatin1String(d.table)));
+    // Columns, in record order, with their storage types.
+    Stmt info(m_db, QStringLiteral("PRAGMA ") + sch + QStringLiteral(".table_info(") + q(d.table) + u')');
+    int i = 0;
+    while (sqlite3_step(info.get()) == SQLITE_ROW) {
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+      const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2))).toUpper();
+      if (i >= d.fieldCount() || name.compare(QLatin1String(d.field(i).name), Qt::CaseInsensitive) != 0 ||
+          !type.startsWith(sqlType(d.field(i))))
+        return makeStatus(err::InvalidFile, QStringLiteral("column %1 does not match the layout").arg(i + 1));
+      ++i;
+    }
+    if (i != d.fieldCount()) return makeStatus(err::InvalidFile, QStringLiteral("the file has %1 columns").arg(i));
+    if (hasEngine) {
+      Stmt eng(m_db, QStringLiteral("SELECT name, value FROM ") + sch + u'.' + q(kEngineTable));
+      QHash<QString, QByteArray> v;
+      while (sqlite3_step(eng.get()) == SQLITE_ROW) {
+        v.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 0))),
+                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 1))));
+      }
+      if (v.contains(QStringLiteral("layout")) && v.value(QStringLiteral("layout")) != layoutSignature(d).toUtf8())
+        return makeStatus(err::InvalidFile, QStringLiteral("the file was written for another layout"));
+      if (v.contains(QStringLiteral("verifier")) &&
+          !verifierMatches(v.value(QStringLiteral("salt")), v.value(QStringLiteral("verifier"))))
+        return makeStatus(err::BadPassword);
+    } else if (!readOnly) {
+      // A file made by another client that follows the storage contract.
+      Status s = writeEngineTable(f);
+      if (!s) return s;
+    }
+    for (const KeyDef& k : *d.keys) {
+      const QString name = QString::fromLatin1(k.name);
+      if (!indexes.contains(name) || normalized(indexes.value(name)) != normalized(indexSql(d, k, QString())))
+        return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
+    }
+    return {};
+  }
+
+  Status writeEngineTable(DiskFile f) {
+    const LabelDef& d = fileDef(f);
+    const QString sch = schema(f);
+    QByteArray salt(16, 0);
+    for (char& c : salt) c = char(QRandomGenerator::global()->bounded(256));
+    Status s = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + sch + u'.' + q(kEngineTable) +
+                    QStringLiteral("(name TEXT PRIMARY KEY, value TEXT NOT NULL)"));
+    if (!s) return s;
+    Stmt put(m_db, QStringLiteral("INSERT OR REPLACE INTO ") + sch + u'.' + q(kEngineTable) + QStringLiteral(" VALUES(?1, ?2)"));
+    const std::pair<QByteArray, QByteArray> rows[] = {
+        {"layout", layoutSignature(d).toUtf8()},
+        {"salt", salt.toHex()},
+        {"verifier", verifier(salt, ownerPassword())}};
+    for (const auto& r : rows) {
+      sqlite3_bind_text(put.get(), 1, r.first.constData(), int(r.first.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(put.get(), 2, r.second.constData(), int(r.second.size()), SQLITE_TRANSIENT);
+      const int rc = sqlite3_step(put.get());
+      sqlite3_reset(put.get());
+      if (rc != SQLITE_DONE) return sqlError(rc);
+    }
+    return {};
+  }
+
+  Status initialise(DiskFile f) {
+    const LabelDef& d = fileDef(f);
+    const QString sch = schema(f);
+    Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!s) return s;
+    QString cols;
+    for (const FieldDef& fd : *d.fields) cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + columnDecl(fd);
+    s = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + sch + u'.' + q(d.table) + u'(' + cols + u')');
+    for (const KeyDef& k : *d.keys) {
+      if (s) s = exec(indexSql(d, k, sch).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
+    }
+    if (s) s = writeEngineTable(f);
+    if (s && !m_catalogReadOnly) {
+      Stmt cat(m_db, QStringLiteral("INSERT OR IGNORE INTO main.vt_catalog VALUES(?1, ?2)"));
+      sqlite3_bind_text(cat.get(), 1, d.diskName, -1, SQLITE_STATIC);
+      sqlite3_bind_text(cat.get(), 2, d.name, -1, SQLITE_STATIC);
+      sqlite3_step(cat.get());
+    }
+    if (s) s = exec(QStringLiteral("COMMIT"));
+    if (!s) exec(QStringLiteral("ROLLBACK"));
+    return s;
+  }
+
+  Status openFile(DiskFile f, bool readOnly) override {
+    if (m_open.contains(int(f)) && (readOnly || !m_attached.value(int(f)))) return {};
+    const QString path = pathOf(f);
+    const QFileInfo fi(path);
+    if (!fi.exists()) return makeStatus(err::NoFile);
+    if (!readOnly && (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable() || m_catalogReadOnly))
+      return makeStatus(err::NoAccess);
+    detach(f);
+    Status s = attach(f, readOnly, false);
+    if (!s) return s;
+    s = validate(f, readOnly);
+    if (!s && s.code != err::BadKey) {
+      detach(f);
+      return s;
+    }
+    if (!s) return s;  // attached, keys to rebuild
+    m_open.insert(int(f));
+    return {};
+  }
+
+  Status createFile(DiskFile f) override {
+    detach(f);
+    const QString path = pathOf(f);
+    if (QFileInfo::exists(path)) {
+      if (!QFile::remove(path)) return makeStatus(err::NoAccess, QStringLiteral("cannot replace ") + path);
+    }
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (m_catalogReadOnly) return makeStatus(err::NoAccess, QStringLiteral("the folder cannot be written"));
+    Status s = attach(f, false, true);
+    if (!s) return s;
+    s = initialise(f);
+    if (!s) {
+      detach(f);
+      QFile::remove(path);
+      return s;
+    }
+    m_open.insert(int(f));
+    return {};
+  }
+
+  Status rebuildKeys(DiskFile f) override {
+    const LabelDef& d = fileDef(f);
+    const QString sch = schema(f);
+    if (!m_attached.contains(int(f))) {
+      Status a = attach(f, false, false);
+      if (!a) return a;
+    }
+    Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!s) return s;
+    for (const KeyDef& k : *d.keys) {
+      if (s) s = exec(QStringLiteral("DROP INDEX IF EXISTS ") + sch + u'.' + q(k.name));
+      if (s) s = exec(indexSql(d, k, sch));
+    }
+    if (s) s = exec(QStringLiteral("COMMIT"));
+    if (!s) {
+      exec(QStringLiteral("ROLLBACK"));
+      return s;
+    }
+    m_stmts.erase(int(f));
+    s = validate(f, false);
+    if (s) m_open.insert(int(f));
+    return s;
+  }
+
+  bool isOpen(DiskFile f) const override { return m_open.contains(int(f)); }
+  bool isReadOnly(DiskFile f) const override { return m_attached.value(int(f), false); }
+  void closeFile(DiskFile f) override {
+    if (m_depth == 0) detach(f);
+  }
+
+  Status deleteDiskFile(const QString& name) override {
+    for (int i = 0; i < kDiskFileCount; ++i) {
+      if (QLatin1String(fileDef(DiskFile(i)).diskName) == name) detach(DiskFile(i));
+    }
+    const QString path = QDir(m_folder).filePath(name);
+    if (!QFileInfo::exists(path)) return makeStatus(err::NoFile);
+    if (!QFile::remove(path)) return makeStatus(err::NoAccess);
+    return {};
+  }
+
+  // ---- statements ----
+
+  sqlite3_stmt* stmt(DiskFile f, const std::string& id, const std::function<QString()>& sql) {
+    auto& m = m_stmts[int(f)];
+    auto it = m.find(id);
+    if (it == m.end()) {
+      auto s = std::make_unique<Stmt>(m_db, sql());
+      if (s->rc() != SQLITE_OK) return nullptr;
+      it = m.emplace(id, std::move(s)).first;
+    }
+    sqlite3_stmt* s = it->second->get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return s;
+  }
+
+  QString columns(const LabelDef& d) const {
+    QString c = QStringLiteral("rowid");
+    for (const FieldDef& f : *d.fields) c += u',' + q(f.name);
+    return c;
+  }
+
+  QString from(DiskFile f) const { return schema(f) + u'.' + q(fileDef(f).table); }
+
+  // Binds one field of a record; text is bound without trailing blanks.
+  void bindField(sqlite3_stmt* s, int idx, const FieldDef& f, const char* r) {
+    switch (f.type) {
+      case FieldType::String: {
+        const std::string_view t = fieldText(r, f);
+        if (isAscii(t)) {
+          sqlite3_bind_text(s, idx, t.data(), int(t.size()), SQLITE_STATIC);
+        } else {
+          const QByteArray u = fromCp1252(t).toUtf8();
+          sqlite3_bind_text(s, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        break;
+      }
+      case FieldType::Real: sqlite3_bind_double(s, idx, fieldReal(r, f)); break;
+      default: sqlite3_bind_int64(s, idx, fieldInt(r, f)); break;
+    }
+  }
+
+  // Reads a row (rowid first, then the fields) into a record, leniently:
+  // NULL is blank or 0, a longer text keeps its first characters.
+  static void readRow(sqlite3_stmt* s, const LabelDef& d, Row& row) {
+    row.rowid = sqlite3_column_int64(s, 0);
+    row.record.resize(d.size);
+    char* r = row.record.data();
+    for (int i = 0; i < d.fieldCount(); ++i) {
+      const FieldDef& f = d.field(i);
+      switch (f.type) {
+        case FieldType::String: {
+          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i + 1));
+          const int n = sqlite3_column_bytes(s, i + 1);
+          std::string_view v = t ? std::string_view(t, size_t(n)) : std::string_view();
+          if (isAscii(v)) {
+            setFieldText(r, f, v);
+          } else {
+            std::string enc;
+            for (QChar c : QString::fromUtf8(v.data(), qsizetype(v.size()))) {
+              const int b = cp1252Byte(c.unicode());
+              enc.push_back(b < 0 ? '?' : char(b));
+            }
+            setFieldText(r, f, enc);
+          }
+          break;
+        }
+        case FieldType::Real: setFieldReal(r, f, sqlite3_column_double(s, i + 1)); break;
+        default: setFieldInt(r, f, sqlite3_column_int64(s, i + 1)); break;
+      }
+    }
+  }
+
+  Status stepRows(sqlite3_stmt* s, const LabelDef& d, std::vector<Row>& out) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      out.emplace_back();
+      readRow(s, d, out.back());
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? Status{} : sqlError(rc);
+  }
+
+  Status ready(DiskFile f) {
+    if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+    touch(f);
+    return {};
+  }
+
+  Status count(DiskFile f, int64_t& n) override {
+    n = 0;
+    if (Status r = ready(f); !r) return r;
+    sqlite3_stmt* s = stmt(f, "count", [&] { return QStringLiteral("SELECT count(*) FROM ") + from(f); });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW ? Status{} : sqlError(rc);
+  }
+
+  Status writable(DiskFile f) {
+    if (Status r = ready(f); !r) return r;
+    if (m_attached.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+    return {};
+  }
+
+  Status insert(DiskFile f, const char* record, int64_t* rowid) override {
+    if (Status r = writable(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    sqlite3_stmt* s = stmt(f, "insert", [&] {
+      QString names, params;
+      for (int i = 0; i < d.fieldCount(); ++i) {
+        names += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name);
+        params += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i + 1);
+      }
+      return QStringLiteral("INSERT INTO ") + from(f) + u'(' + names + QStringLiteral(") VALUES(") + params + u')';
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    for (int i = 0; i < d.fieldCount(); ++i) bindField(s, i + 1, d.field(i), record);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    if (rowid) *rowid = sqlite3_last_insert_rowid(m_db);
+    return {};
+  }
+
+  Status update(DiskFile f, int64_t rowid, const char* record) override {
+    if (Status r = writable(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    sqlite3_stmt* s = stmt(f, "update", [&] {
+      QString set;
+      for (int i = 0; i < d.fieldCount(); ++i)
+        set += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name) + QStringLiteral("=?") + QString::number(i + 1);
+      return QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE rowid=?") +
+             QString::number(d.fieldCount() + 1);
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    for (int i = 0; i < d.fieldCount(); ++i) bindField(s, i + 1, d.field(i), record);
+    sqlite3_bind_int64(s, d.fieldCount() + 1, rowid);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    if (sqlite3_changes(m_db) == 0) return makeStatus(err::NotFound);
+    return {};
+  }
+
+  Status remove(DiskFile f, int64_t rowid) override {
+    if (Status r = writable(f); !r) return r;
+    sqlite3_stmt* s = stmt(f, "delete", [&] { return QStringLiteral("DELETE FROM ") + from(f) + QStringLiteral(" WHERE rowid=?1"); });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    sqlite3_bind_int64(s, 1, rowid);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    if (sqlite3_changes(m_db) == 0) return makeStatus(err::NotFound);
+    return {};
+  }
+
+  Status removeAll(DiskFile f) override {
+    if (Status r = writable(f); !r) return r;
+    return exec(QStringLiteral("DELETE FROM ") + from(f));
+  }
+
+  Status read(DiskFile f, int64_t rowid, Row& out) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    sqlite3_stmt* s = stmt(f, "read", [&] {
+      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE rowid=?1");
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    sqlite3_bind_int64(s, 1, rowid);
+    std::vector<Row> rows;
+    Status st = stepRows(s, d, rows);
+    if (!st) return st;
+    if (rows.empty()) return makeStatus(err::NotFound);
+    out = std::move(rows.front());
+    return {};
+  }
+
+  QString equalsWhere(const LabelDef& d, const KeyDef& k, int n) const {
+    QString w;
+    for (int i = 0; i < n; ++i)
+      w += (i ? QStringLiteral(" AND ") : QString()) + q(d.field(k.components[size_t(i)]).name) + QStringLiteral("=?") + QString::number(i + 1);
+    return w;
+  }
+
+  QString order(const LabelDef& d, const KeyDef* k, bool desc) const {
+    QString o;
+    const QString dir = desc ? QStringLiteral(" DESC") : QString();
+    if (k) {
+      for (int c : k->components) o += q(d.field(c).name) + dir + u',';
+    }
+    return o + QStringLiteral("rowid") + dir;
+  }
+
+  Status find(DiskFile f, KeyNo key, int n, const char* record, Row& out, int64_t exclude) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    const std::string id = "find" + std::to_string(key.index) + "_" + std::to_string(n);
+    sqlite3_stmt* s = stmt(f, id, [&] {
+      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
+             equalsWhere(d, k, n) + QStringLiteral(" AND rowid<>?") + QString::number(n + 1) +
+             QStringLiteral(" ORDER BY ") + order(d, &k, false) + QStringLiteral(" LIMIT 1");
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    for (int i = 0; i < n; ++i) bindField(s, i + 1, d.field(k.components[size_t(i)]), record);
+    sqlite3_bind_int64(s, n + 1, exclude);
+    std::vector<Row> rows;
+    Status st = stepRows(s, d, rows);
+    if (!st) return st;
+    if (rows.empty()) return makeStatus(err::NotFound);
+    out = std::move(rows.front());
+    return {};
+  }
+
+  Status findAll(DiskFile f, KeyNo key, int n, const char* record, std::vector<Row>& out) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    const std::string id = "findall" + std::to_string(key.index) + "_" + std::to_string(n);
+    sqlite3_stmt* s = stmt(f, id, [&] {
+      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
+             equalsWhere(d, k, n) + QStringLiteral(" ORDER BY ") + order(d, &k, false);
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    for (int i = 0; i < n; ++i) bindField(s, i + 1, d.field(k.components[size_t(i)]), record);
+    return stepRows(s, d, out);
+  }
+
+  // Keyset read: kind is one of "fwd" (after a row), "first", "bwd" (before
+  // a row), "last", "seek" (>= values), "seekb" (<= values).
+  Status keyset(DiskFile f, KeyNo key, const char* kind, const char* record, int64_t rowid, int limit,
+                std::vector<Row>& out) {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef* k = key.index >= 0 ? &d.key(key) : nullptr;
+    const std::string skind(kind);
+    const std::string id = "ks_" + skind + std::to_string(key.index);
+    const bool desc = skind == "bwd" || skind == "last" || skind == "seekb";
+    const bool withRow = skind == "fwd" || skind == "bwd";
+    const bool withValues = withRow || skind == "seek" || skind == "seekb";
+    const int nk = k ? int(k->components.size()) : 0;
+    sqlite3_stmt* s = stmt(f, id, [&] {
+      QString sql = QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f);
+      if (withValues && (nk > 0 || withRow)) {
+        QString lhs, rhs;
+        int p = 1;
+        for (int i = 0; i < nk; ++i) {
+          lhs += (i ? QStringLiteral(",") : QString()) + q(d.field(k->components[size_t(i)]).name);
+          rhs += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(p++);
+        }
+        if (withRow) {
+          lhs += (nk ? QStringLiteral(",") : QString()) + QStringLiteral("rowid");
+          rhs += (nk ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(p++);
+        }
+        const QString op = skind == "fwd" ? QStringLiteral(">") : skind == "bwd" ? QStringLiteral("<")
+                           : skind == "seek" ? QStringLiteral(">=") : QStringLiteral("<=");
+        sql += QStringLiteral(" WHERE (") + lhs + QStringLiteral(") ") + op + QStringLiteral(" (") + rhs + u')';
+      }
+      return sql + QStringLiteral(" ORDER BY ") + order(d, k, desc) + QStringLiteral(" LIMIT ?") + QString::number(100);
+    });
+    if (!s) return sqlError(sqlite3_errcode(m_db));
+    int p = 1;
+    if (withValues) {
+      for (int i = 0; i < nk; ++i) bindField(s, p++, d.field(k->components[size_t(i)]), record);
+      if (withRow) sqlite3_bind_int64(s, p++, rowid);
+    }
+    sqlite3_bind_int(s, 100, limit);
+    return stepRows(s, d, out);
+  }
+
+  std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) override;
+
+  // ---- transactions ----
+
+  Status begin(const std::vector<DiskFile>& files, int waitMs, bool bulk) override {
+    if (m_depth > 0) {
+      ++m_depth;
+      return {};
+    }
+    for (DiskFile f : files) {
+      if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+      if (m_attached.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+    }
+    sqlite3_busy_timeout(m_db, waitMs);
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, kDefaultWaitMs);
+    if (rc != SQLITE_OK) return sqlError(rc);
+    m_depth = 1;
+    m_bulk = bulk;
+    if (bulk) {
+      exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+      exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    }
+    return {};
+  }
+
+  Status commit() override {
+    if (m_depth == 0) return makeStatus(err::Transaction, QStringLiteral("no transaction"));
+    if (--m_depth > 0) return {};
+    int rc;
+    // A commit waits for readers to finish, at most the lock wait.
+    rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    Status s = rc == SQLITE_OK ? Status{} : sqlError(rc);
+    if (!s) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    endBulk();
+    return s;
+  }
+
+  void rollback() override {
+    if (m_depth == 0) return;
+    m_depth = 0;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    endBulk();
+  }
+
+  void endBulk() {
+    if (!m_bulk) return;
+    m_bulk = false;
+    exec(QStringLiteral("PRAGMA cache_spill=ON"));
+    exec(QStringLiteral("PRAGMA cache_size=-2000"));
+  }
+
+  bool inTransaction() const override { return m_depth > 0; }
+
+ private:
+  QString m_folder;
+  sqlite3* m_db = nullptr;
+  bool m_catalogReadOnly = false;
+  QHash<int, bool> m_attached;  // file -> read-only
+  QSet<int> m_open;             // files checked and usable
+  QList<int> m_lru;
+  std::map<int, std::map<std::string, std::unique_ptr<Stmt>>> m_stmts;
+  int m_depth = 0;
+  bool m_bulk = false;
+};
+
+class SqliteCursor final : public Cursor {
+ public:
+  SqliteCursor(SqliteStore& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
+  Status forward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out);
+  }
+  Status backward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out);
+  }
+  Status seek(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);
+  }
+  Status seekBack(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seekb", record, 0, n, out);
+  }
+
+ private:
+  SqliteStore& m_store;
+  DiskFile m_file;
+  KeyNo m_key;
+};
+
+std::unique_ptr<Cursor> SqliteStore::cursor(DiskFile f, KeyNo key) {
+  return std::make_unique<SqliteCursor>(*this, f, key);
+}
+
+}  // namespace
+
+std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder) {
+  return std::make_unique<SqliteStore>(folder);
+}
+
+}  // namespace vt
