@@ -1,0 +1,381 @@
+#include "Relations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "RecordStore.h"
+
+namespace vt {
+namespace {
+
+using A = RelAction;
+using L = Label;
+
+// The relations as they are declared: labels, the child key and the linking
+// fields by name (parent field, child field). Everything else reads the
+// resolved table below.
+struct RelationSpec {
+  Label parent;
+  Label child;
+  const char* childKey;
+  std::vector<std::pair<const char*, const char*>> links;
+  RelAction onChange;
+  RelAction onDelete;
+};
+
+const std::vector<RelationSpec>& specs() {
+  static const std::vector<RelationSpec> s = {
+      // A company's worker links follow the company key.
+      {L::Empresa, L::TrabEmpre, "CLAVEBPSRUT", {{"BPS", "BPS"}, {"RUT", "RUT"}}, A::Cascade, A::Cascade},
+      {L::Empresa, L::AuxDC, "CLAVEBPSRUT", {{"BPS", "BPS"}, {"RUT", "RUT"}}, A::None, A::None},
+      // The declarations a company made go with it ...
+      {L::Empresa, L::Declaracion, "CLAVEBPSRUT", {{"BPS", "BPS"}, {"RUT", "RUT"}}, A::Cascade, A::Cascade},
+      // ... but those where it is the contracting company stay.
+      {L::AliasEmpresa, L::Declaracion, "CLAVEBPSSUBRUTSUB", {{"BPS", "BPSSUB"}, {"RUT", "RUTSUB"}}, A::None, A::None},
+      {L::Declaracion, L::DeclaraTra, "CLAVEBPSBPSSUBMESPAISTIPODOC",
+       {{"BPS", "BPS"}, {"BPSSUB", "BPSSUB"}, {"MES", "MES"}}, A::Cascade, A::Cascade},
+      {L::Trabajadores, L::TrabEmpre, "CLAVEPAISTIPODOCUMENTO",
+       {{"PAIS", "PAIS"}, {"TIPO", "TIPO"}, {"DOCUMENTO", "DOCUMENTO"}}, A::Cascade, A::Cascade},
+      {L::Trabajadores, L::AuxDT, "CLEVEPAISTIPODOCUMENTO",
+       {{"PAIS", "PAIS"}, {"TIPO", "TIPO"}, {"DOCUMENTO", "DOCUMENTO"}}, A::None, A::None},
+      // A worker who was declared cannot be deleted.
+      {L::Trabajadores, L::DeclaraTra, "CLEVEPAISTIPODOCUMENTO",
+       {{"PAIS", "PAIS"}, {"TIPO", "TIPO"}, {"DOCUMENTO", "DOCUMENTO"}}, A::Cascade, A::Restrict},
+      {L::Paises, L::Trabajadores, "CLAVEPAIS", {{"CODPAIS", "PAIS"}}, A::Cascade, A::Restrict},
+      {L::Categorias, L::DeclaraTra, "CLAVECODCAT", {{"CODCAT", "CODCAT"}}, A::Cascade, A::Restrict},
+      {L::CausalBaja, L::DeclaraTra, "CLAVECODLBAJA", {{"CODBAJA", "CODBAJA"}}, A::Cascade, A::Restrict},
+      {L::AuxDC, L::AuxDT, "CLAVEBPSBPSSUBMESPAISTIPODOC",
+       {{"BPS", "BPS"}, {"BPSSUB", "BPSSUB"}, {"MES", "MES"}}, A::None, A::None},
+  };
+  return s;
+}
+
+int fieldOf(const LabelDef& d, const char* name) {
+  const int i = d.fieldIndex(name);
+  if (i < 0) std::abort();  // the table names a field its layout does not have
+  return i;
+}
+
+Relation resolve(const RelationSpec& s) {
+  const LabelDef& p = labelDef(s.parent);
+  const LabelDef& c = labelDef(s.child);
+  Relation r{s.parent, s.child, c.keyNamed(s.childKey), {}, s.onChange, s.onDelete};
+  if (r.childKey.index < 0) std::abort();
+  for (const auto& [pf, cf] : s.links) r.links.emplace_back(fieldOf(p, pf), fieldOf(c, cf));
+  // The children are read through the key's leading components, so the
+  // linking fields must be exactly those, in the key's order.
+  const KeyDef& k = c.key(r.childKey);
+  if (k.components.size() < r.links.size()) std::abort();
+  for (size_t i = 0; i < r.links.size(); ++i) {
+    if (k.components[i] != r.links[i].second) std::abort();
+  }
+  return r;
+}
+
+DiskFile fileOf(Label l) { return labelDef(l).file; }
+
+QString nameOf(Label l) { return QString::fromLatin1(labelDef(l).name); }
+
+// Copies the parent's linking values into a child record.
+void copyLinks(const Relation& r, const char* parent, char* child) {
+  const LabelDef& p = labelDef(r.parent);
+  const LabelDef& c = labelDef(r.child);
+  for (const auto& [pi, ci] : r.links) {
+    const FieldDef& pf = p.field(pi);
+    const FieldDef& cf = c.field(ci);
+    if (cf.type == FieldType::String) setFieldText(child, cf, fieldText(parent, pf));
+    else if (cf.type == FieldType::Real) setFieldReal(child, cf, fieldReal(parent, pf));
+    else setFieldInt(child, cf, fieldInt(parent, pf));
+  }
+}
+
+bool linksDiffer(const Relation& r, const char* before, const char* after) {
+  const LabelDef& p = labelDef(r.parent);
+  for (const auto& [pi, ci] : r.links) {
+    const FieldDef& f = p.field(pi);
+    if (std::memcmp(before + f.offset, after + f.offset, f.width) != 0) return true;
+  }
+  return false;
+}
+
+// The children of a parent record under one relation, in the child key's
+// order: the records whose linking fields hold the parent's values.
+Status children(Workspace& ws, const Relation& r, const char* parent, std::vector<Row>& out) {
+  const LabelDef& c = labelDef(r.child);
+  std::vector<char> probe(c.size);
+  clearRecord(c, probe.data());
+  copyLinks(r, parent, probe.data());
+  return ws.store().findAll(c.file, r.childKey, int(r.links.size()), probe.data(), out);
+}
+
+Status hasChild(Workspace& ws, const Relation& r, const char* parent, bool& found) {
+  const LabelDef& c = labelDef(r.child);
+  std::vector<char> probe(c.size);
+  clearRecord(c, probe.data());
+  copyLinks(r, parent, probe.data());
+  Row row;
+  Status s = ws.store().find(c.file, r.childKey, int(r.links.size()), probe.data(), row);
+  found = s.ok();
+  if (s.code == err::NotFound) return {};
+  return s;
+}
+
+// Where a delete or change stopped.
+struct Stop {
+  Label label = Label::Empresa;
+  bool restricted = false;
+};
+
+// Deletes one stored record and, first, its dependants, relation by
+// relation in table order. Runs inside the caller's transaction.
+Status deleteTree(Workspace& ws, Label l, const Row& row, Stop& stop) {
+  for (const Relation& r : relations()) {
+    if (r.parent != l) continue;
+    switch (r.onDelete) {
+      case RelAction::None:
+        break;
+      case RelAction::Restrict: {
+        bool found = false;
+        Status s = hasChild(ws, r, row.record.data(), found);
+        if (!s) {
+          stop.label = r.child;
+          return s;
+        }
+        if (found) {
+          stop.label = r.child;
+          stop.restricted = true;
+          return makeStatus(err::Referenced);
+        }
+        break;
+      }
+      case RelAction::Cascade: {
+        std::vector<Row> kids;
+        Status s = children(ws, r, row.record.data(), kids);
+        if (!s) {
+          stop.label = r.child;
+          return s;
+        }
+        for (const Row& k : kids) {
+          if (s = deleteTree(ws, r.child, k, stop); !s) return s;
+        }
+        ws.invalidate(fileOf(r.child));
+        break;
+      }
+    }
+  }
+  Status s = ws.store().remove(fileOf(l), row.rowid);
+  if (!s) stop.label = l;
+  return s;
+}
+
+// Carries a rewritten record's new linking values to its children, which
+// are rewritten and carry their own in turn. Runs inside the caller's
+// transaction; the record itself is already rewritten.
+Status changeTree(Workspace& ws, Label l, const char* before, const char* after, Stop& stop) {
+  for (const Relation& r : relations()) {
+    if (r.parent != l || r.onChange != RelAction::Cascade) continue;
+    if (!linksDiffer(r, before, after)) continue;
+    std::vector<Row> kids;
+    Status s = children(ws, r, before, kids);
+    if (!s) {
+      stop.label = r.child;
+      return s;
+    }
+    for (const Row& k : kids) {
+      std::vector<char> changed = k.record;
+      copyLinks(r, after, changed.data());
+      if (s = ws.store().update(fileOf(r.child), k.rowid, changed.data()); !s) {
+        stop.label = r.child;
+        return s;
+      }
+      if (s = changeTree(ws, r.child, k.record.data(), changed.data(), stop); !s) return s;
+    }
+    ws.invalidate(fileOf(r.child));
+  }
+  return {};
+}
+
+// A failure already shown to the user: its own code, the engine's text,
+// the engine's code kept in fileCode.
+Status shown(int code, const Status& cause) {
+  Status s = cause;
+  s.code = code;
+  s.fileCode = cause.code;
+  if (s.text.isEmpty()) s.text = errorText(cause.code);
+  return s;
+}
+
+Status cancelled(Workspace& ws, const Transaction& t) {
+  ws.message(QStringLiteral("Transaction cancelled"),
+             QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
+                 .arg(t.status().text, nameOf(t.failedLabel())));
+  return shown(err::Cancelled, t.status());
+}
+
+}  // namespace
+
+const std::vector<Relation>& relations() {
+  static const std::vector<Relation> all = [] {
+    std::vector<Relation> v;
+    for (const RelationSpec& s : specs()) v.push_back(resolve(s));
+    return v;
+  }();
+  return all;
+}
+
+bool reported(const Status& s) {
+  switch (s.code) {
+    case err::Referenced:
+    case err::NotValid:
+    case err::Cancelled:
+    case err::NotAdded:
+    case err::NotUpdated:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<Label> relatedLabels(Label l) {
+  std::vector<Label> out{l};
+  std::deque<Label> todo{l};
+  while (!todo.empty()) {
+    const Label at = todo.front();
+    todo.pop_front();
+    for (const Relation& r : relations()) {
+      Label other;
+      if (r.parent == at) other = r.child;
+      else if (r.child == at) other = r.parent;
+      else continue;
+      if (std::find(out.begin(), out.end(), other) != out.end()) continue;
+      out.push_back(other);
+      todo.push_back(other);
+    }
+  }
+  return out;
+}
+
+Status deleteWithDependants(Workspace& ws, Label l) {
+  const int64_t rowid = ws.position(l);
+  if (rowid == 0) return makeStatus(err::NoRecord);
+  Transaction t(ws, relatedLabels(l), 2);
+  if (!t.ok()) return cancelled(ws, t);
+  Row row;
+  if (Status s = ws.store().read(fileOf(l), rowid, row); !s) return s;
+  Stop stop;
+  Status s = deleteTree(ws, l, row, stop);
+  if (s) s = t.commit();
+  if (!s) {
+    t.rollback();
+    for (Label x : relatedLabels(l)) ws.invalidate(fileOf(x));
+    if (stop.restricted) {
+      ws.message(QStringLiteral("Referential Integrity Delete Error"),
+                 QStringLiteral("This record is referenced from the file %1. This record cannot be deleted "
+                                "while these references exist.")
+                     .arg(nameOf(stop.label)));
+    }
+    return s;
+  }
+  ws.invalidate(fileOf(l));
+  return {};
+}
+
+Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* failed) {
+  const int64_t rowid = ws.position(l);
+  if (rowid == 0) return makeStatus(err::NoRecord);
+  Transaction t(ws, relatedLabels(l), 2);
+  if (!t.ok()) return cancelled(ws, t);
+  Row stored;
+  if (!before) {
+    if (Status s = ws.store().read(fileOf(l), rowid, stored); !s) return s;
+    before = stored.record.data();
+  }
+  const std::vector<char> old(before, before + labelDef(l).size);
+  Stop stop{l, false};
+  Status s = ws.put(l);
+  if (s) s = changeTree(ws, l, old.data(), ws.buffer(l), stop);
+  if (s) s = t.commit();
+  if (!s) {
+    t.rollback();
+    for (Label x : relatedLabels(l)) ws.invalidate(fileOf(x));
+    if (failed) *failed = stop.label;
+  }
+  return s;
+}
+
+bool validateDocumento(Workspace& ws, bool report) {
+  const DeclaraTra& line = ws.rec<Label::DeclaraTra>();
+  if (line.DOCUMENTO.isEmpty()) return true;
+  // The worker is looked up in a record of its own, so the workspace's
+  // Trabajadores record and position stay as they were.
+  bool found = false;
+  if (ws.open(Label::Trabajadores)) {
+    Trabajadores probe;
+    probe.PAIS = line.PAIS;
+    probe.TIPO = line.TIPO.view();
+    probe.DOCUMENTO = line.DOCUMENTO.view();
+    const KeyNo k = Trabajadores::CLAVEPAISTIPODOCUMENTO;
+    Row row;
+    found = ws.store()
+                .find(DiskFile::Trabajadores, k, int(labelDef(Label::Trabajadores).key(k).components.size()),
+                      reinterpret_cast<const char*>(&probe), row)
+                .ok();
+  }
+  if (!found && report) {
+    ws.message(QStringLiteral("Field contents error"),
+               QStringLiteral("The value of %1 must be found in the %2 file.")
+                   .arg(QStringLiteral("DTRA:Documento"), QStringLiteral("Trabajadores")));
+  }
+  return found;
+}
+
+namespace {
+
+// The field checks the data store makes itself, in field order per label.
+struct FieldCheck {
+  Label label;
+  const char* field;
+  bool (*check)(Workspace&, bool report);
+};
+
+const FieldCheck kChecks[] = {
+    {Label::DeclaraTra, "DOCUMENTO", validateDocumento},
+};
+
+}  // namespace
+
+bool validateRecord(Workspace& ws, Label l, bool report) {
+  for (const FieldCheck& c : kChecks) {
+    if (c.label == l && !c.check(ws, report)) return false;
+  }
+  return true;
+}
+
+Status addWithRules(Workspace& ws, Label l) {
+  if (!validateRecord(ws, l, true)) return makeStatus(err::NotValid);
+  Status s = ws.add(l);
+  if (s.code == err::DupKey) {
+    const KeyNo k = ws.duplicateKey(l);
+    const QString description =
+        k.index >= 0 ? QString::fromUtf8(labelDef(l).key(k).description) : QString();
+    ws.message(QStringLiteral("Duplicate Key Error"),
+               QStringLiteral("Adding this record creates a duplicate entry for the key: %1").arg(description));
+    return shown(err::NotAdded, s);
+  }
+  return s;
+}
+
+Status putWithRules(Workspace& ws, Label l, const char* before) {
+  if (!validateRecord(ws, l, true)) return makeStatus(err::NotValid);
+  Label failed = l;
+  Status s = changeWithDependants(ws, l, before, &failed);
+  if (s || reported(s) || s.code == err::IsLocked) return s;
+  ws.message(QStringLiteral("Record was not updated"),
+             QStringLiteral("An error (%1) was experienced when making changes to the %2 file.")
+                 .arg(s.text, nameOf(failed)));
+  return shown(err::NotUpdated, s);
+}
+
+}  // namespace vt
