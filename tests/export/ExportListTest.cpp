@@ -53,7 +53,7 @@ std::vector<ExportRow> companies(int n) {
   return rows;
 }
 
-struct Fixture : ::testing::Test {
+struct ExportHandOver : ::testing::Test {
   ScriptedDesk desk;
   ExportMemory evo;
   RecordingLibrary library;
@@ -65,7 +65,7 @@ struct QhlCase {
   std::vector<int16_t> longitud;
 };
 
-class CompaniesQhl : public Fixture, public ::testing::WithParamInterface<QhlCase> {};
+class CompaniesQhl : public ExportHandOver, public ::testing::WithParamInterface<QhlCase> {};
 
 TEST_P(CompaniesQhl, EntriesTakeHalfTheWidthTheUserLeft) {
   FakeSource source(exportEmpresas(), GetParam().widths, companies(2));
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, CompaniesQhl,
                                            QhlCase{{60, 60, 200}, {30, 30, 100}},
                                            QhlCase{{61, 60, 201}, {30, 30, 100}}));
 
-TEST_F(Fixture, EveryRowIsHandedOverAndTheListGoesBackToAPage) {
+TEST_F(ExportHandOver, EveryRowIsHandedOverAndTheListGoesBackToAPage) {
   FakeSource source(exportEmpresas(), {60, 60, 168}, companies(500));
   exportList(source, evo, desk, library);
   ASSERT_EQ(library.Rows.size(), 500u);
@@ -110,7 +110,7 @@ TEST_F(Fixture, EveryRowIsHandedOverAndTheListGoesBackToAPage) {
   EXPECT_EQ(source.backs, 1);
 }
 
-TEST_F(Fixture, ParameterListHasItsTwentyNineEntriesInOrder) {
+TEST_F(ExportHandOver, ParameterListHasItsTwentyNineEntriesInOrder) {
   FakeSource source(exportTrabajadores(), std::vector<int>(13, 40), {});
   exportList(source, evo, desk, library);
   const QStringList expected{"1,2,3,4,5,6,7,8,9,10,11,12,13,",
@@ -123,7 +123,7 @@ TEST_F(Fixture, ParameterListHasItsTwentyNineEntriesInOrder) {
   EXPECT_EQ(library.Evo.APP, QStringLiteral("VT"));
 }
 
-TEST_F(Fixture, SecondExportPassesWhatTheFirstLeftInEvo) {
+TEST_F(ExportHandOver, SecondExportPassesWhatTheFirstLeftInEvo) {
   FakeSource source(exportEmpresas(), {60, 60, 168}, companies(1));
   library.leaveFile = QStringLiteral("/tmp/empresas.xlsx");
   library.leavePage = 2;
@@ -146,7 +146,7 @@ TEST_F(Fixture, SecondExportPassesWhatTheFirstLeftInEvo) {
   EXPECT_EQ(library.Parameters[21], QStringLiteral("0"));
 }
 
-TEST_F(Fixture, CurrentFolderIsRestoredAfterTheComponentChangedIt) {
+TEST_F(ExportHandOver, CurrentFolderIsRestoredAfterTheComponentChangedIt) {
   QTemporaryDir data, elsewhere;
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(data.path()));
@@ -157,7 +157,7 @@ TEST_F(Fixture, CurrentFolderIsRestoredAfterTheComponentChangedIt) {
   QDir::setCurrent(before);
 }
 
-TEST_F(Fixture, DeclarationsHandSevenColumnsWithTheContractFlagFifth) {
+TEST_F(ExportHandOver, DeclarationsHandSevenColumnsWithTheContractFlagFifth) {
   // Rows as the declarations list holds them: the sixth field is the
   // contract mark's icon number, which is not exported.
   const double march = double(*makeMonth(3, 2024));
