@@ -1,0 +1,87 @@
+#include "Hosting.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace vt {
+namespace {
+
+QPointer<QMdiArea> g_area;
+
+}  // namespace
+
+void setFrameArea(QMdiArea* area) { g_area = area; }
+QMdiArea* frameArea() { return g_area; }
+
+void openChild(Window* w, QWidget* opener, std::function<void(Response)> done) {
+  // An opener inside a sub-window is disabled with its frame, so that it
+  // cannot be closed under the window it waits for.
+  if (opener) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(opener->parentWidget())) opener = sub;
+  }
+  QPointer<QWidget> op(opener);
+  if (op) op->setEnabled(false);
+  QWidget* host = w;
+  if (g_area) {
+    QMdiSubWindow* sub = g_area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    sub->setWindowIcon(w->windowIcon());
+    sub->setMinimumSize(sub->sizeHint().expandedTo(w->minimumSize()));
+    host = sub;
+  } else {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  QObject::connect(w, &Window::finished, host, [op, host, done](Response r) {
+    if (op) op->setEnabled(true);
+    if (done) done(r);
+    host->close();
+    if (op) op->activateWindow();
+  });
+  host->show();
+  w->show();
+  w->setFocus();
+}
+
+Response runModal(Window* w) {
+  QWidget* parent = QApplication::activeModalWidget();
+  if (!parent) parent = QApplication::activeWindow();
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("ModalHost"));
+  dialog.setWindowTitle(w->windowTitle());
+  dialog.setWindowIcon(w->windowIcon());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setSizeGripEnabled(true);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  w->setModalHosted(true);
+  layout->addWidget(w);
+  dialog.setMinimumSize(w->minimumSize());
+  QObject::connect(w, &Window::finished, &dialog, [&dialog](Response r) {
+    dialog.done(r == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
+  });
+  // The close box and Esc end the window cancelled.
+  QObject::connect(&dialog, &QDialog::finished, w, [w](int) {
+    if (!w->hasFinished()) w->finish(Response::Cancelled);
+  });
+  QObject::connect(w, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
+  if (!w->hasFinished()) dialog.exec();
+  const Response r = w->response();
+  delete w;
+  return r;
+}
+
+void openFrom(Window* opener, Window* w, bool modal, std::function<void(Response)> done) {
+  if (modal || (opener && opener->isModalHosted())) {
+    const Response r = runModal(w);
+    if (done) done(r);
+  } else {
+    openChild(w, opener, std::move(done));
+  }
+}
+
+}  // namespace vt

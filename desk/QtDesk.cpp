@@ -1,0 +1,176 @@
+#include "QtDesk.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "PagePreview.h"
+
+namespace vt {
+namespace {
+
+QMessageBox::Icon toQt(Icon i) {
+  switch (i) {
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Hand: return QMessageBox::Critical;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+  Button ours;
+  QMessageBox::StandardButton qt;
+};
+constexpr ButtonMap kButtons[] = {
+    {Ok, QMessageBox::Ok},         {Yes, QMessageBox::Yes},     {No, QMessageBox::No},
+    {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry}, {Ignore, QMessageBox::Ignore},
+    {Cancel, QMessageBox::Cancel},
+};
+
+// The progress window: a title, two lines, a bar and, when the run can be
+// cancelled, a Cancel button; Esc asks to cancel too.
+class ProgressWindow : public QDialog, public Progress {
+ public:
+  ProgressWindow(const QString& title, bool cancellable) : QDialog(dialogParent()) {
+    setObjectName(QStringLiteral("Progress"));
+    setWindowTitle(title);
+    setWindowModality(Qt::ApplicationModal);
+    auto* l = new QVBoxLayout(this);
+    m_line1 = new QLabel(this);
+    m_line2 = new QLabel(this);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    l->addWidget(m_line1);
+    l->addWidget(m_line2);
+    l->addWidget(m_bar);
+    if (cancellable) {
+      auto* b = new QPushButton(QStringLiteral("Cancel"), this);
+      b->setObjectName(QStringLiteral("Cancel"));
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, this, [this] { m_cancel = true; });
+      l->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    m_cancellable = cancellable;
+    resize(360, sizeHint().height());
+    show();
+    QApplication::processEvents();
+  }
+  void setText(const QString& a, const QString& b) override {
+    m_line1->setText(a);
+    m_line2->setText(b);
+  }
+  void setPercent(int p) override { m_bar->setValue(qBound(0, p, 100)); }
+  bool poll() override {
+    QApplication::processEvents();
+    const bool c = m_cancel;
+    m_cancel = false;
+    return c;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape) {
+      if (m_cancellable) m_cancel = true;
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
+  void reject() override {
+    if (m_cancellable) m_cancel = true;
+  }
+
+ private:
+  QLabel* m_line1;
+  QLabel* m_line2;
+  QProgressBar* m_bar;
+  bool m_cancel = false;
+  bool m_cancellable = false;
+};
+
+}  // namespace
+
+QWidget* dialogParent() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
+Button QtDesk::message(const Message& m) {
+  QMessageBox box(dialogParent());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(m.caption);
+  box.setText(QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+  box.setIcon(toQt(m.icon));
+  int buttons = m.buttons ? m.buttons : int(Ok);
+  for (const ButtonMap& b : kButtons) {
+    if (!(buttons & b.ours)) continue;
+    QPushButton* p = box.addButton(b.qt);
+    if (b.ours == m.defaultButton) box.setDefaultButton(p);
+  }
+  if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  const auto pressed = box.standardButton(box.clickedButton());
+  for (const ButtonMap& b : kButtons)
+    if (b.qt == pressed) return b.ours;
+  return m.defaultButton;
+}
+
+std::unique_ptr<Progress> QtDesk::progress(const QString& title, bool cancellable) {
+  return std::make_unique<ProgressWindow>(title, cancellable);
+}
+
+std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
+  QStringList filters;
+  for (const auto& [name, patterns] : request.filters) filters << name + QStringLiteral(" (") + patterns + u')';
+  QFileDialog dialog(dialogParent(), request.title, request.initialPath, filters.join(QStringLiteral(";;")));
+  dialog.setObjectName(QStringLiteral("FileDialog"));
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+int QtDesk::openDocument(const QString& path) {
+  if (!QFileInfo::exists(path)) return 2;
+  // xdg-open returns once the program has the file, or stays while a
+  // terminal program shows it; only a prompt failure is a failure.
+  auto* p = new QProcess(qApp);
+  p->start(m_openCommand, {QFileInfo(path).absoluteFilePath()});
+  if (!p->waitForStarted(5000)) {
+    p->deleteLater();
+    return 31;
+  }
+  QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+  if (!p->waitForFinished(3000)) return 42;
+  if (p->exitStatus() != QProcess::NormalExit) return 31;
+  switch (p->exitCode()) {
+    case 0: return 42;
+    case 2: return 2;  // xdg-open: file does not exist
+    default: return 31;
+  }
+}
+
+bool QtDesk::preview(const PageSet& pages, const QString& title) {
+  return showPagePreview(pages, title, dialogParent());
+}
+
+void QtDesk::setBusy(bool busy) {
+  if (busy) {
+    if (m_busy++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (m_busy > 0) {
+    if (--m_busy == 0) QApplication::restoreOverrideCursor();
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include "Desk.h"
+
+class QWidget;
+
+namespace vt {
+
+// The desk of the desktop program: application-modal message boxes, the
+// progress window, the file dialog, opening documents with xdg-open, the
+// page preview and the wait cursor.
+class QtDesk : public Desk {
+ public:
+  QtDesk() = default;
+
+  Button message(const Message& m) override;
+  std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
+  std::optional<QString> chooseFile(const FileRequest& request) override;
+  // Runs the opener command (xdg-open) on the file: 42 when it took the
+  // file, 2 when the file does not exist, 31 when the desktop has no program
+  // for it (or the command is missing or fails).
+  int openDocument(const QString& path) override;
+  bool preview(const PageSet& pages, const QString& title) override;
+  void setBusy(bool busy) override;
+
+  // The program that opens documents; "xdg-open" unless changed.
+  void setOpenCommand(const QString& command) { m_openCommand = command; }
+
+ private:
+  QString m_openCommand = QStringLiteral("xdg-open");
+  int m_busy = 0;
+};
+
+// The window that dialogs of the desk are shown over: the active modal
+// window, else the active window.
+QWidget* dialogParent();
+
+}  // namespace vt

@@ -1,0 +1,29 @@
+#include "Window.h"
+
+#include <QCloseEvent>
+
+namespace vt {
+
+Window::Window(QWidget* parent) : QWidget(parent) {}
+
+void Window::finish(Response r) {
+  if (m_finished) return;
+  m_finished = true;
+  m_response = r;
+  emit finished(r);
+  // The host closes its frame (sub-window or dialog) on finished(); a window
+  // shown on its own is closed here.
+  if (!parentWidget()) close();
+}
+
+void Window::setDesignedSize(QSize size) {
+  setMinimumSize(size);
+  resize(size.expandedTo(this->size()));
+}
+
+void Window::closeEvent(QCloseEvent* e) {
+  if (!m_finished) finish(Response::Cancelled);
+  e->accept();
+}
+
+}  // namespace vt

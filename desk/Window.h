@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vt {
+
+// What a window was opened for, set by its caller.
+enum class Request { None, Select, Insert, Change, Delete, View };
+
+// How a window ended, for its caller.
+enum class Response { Cancelled, Completed };
+
+// A list, form or other window of the program. It ends once, with a
+// response; closing it with the close box ends it cancelled. How it is shown
+// (a child of the frame or a modal dialog) is the host's business, see
+// Hosting.h, so a window class is the same in both hostings.
+class Window : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Window(QWidget* parent = nullptr);
+
+  Response response() const { return m_response; }
+  bool hasFinished() const { return m_finished; }
+
+  // Ends the window: remembers the response, emits finished() and closes
+  // the window's host. A second call does nothing.
+  void finish(Response r);
+
+  // True while the window is hosted as an application-modal dialog; what
+  // it opens is then modal too.
+  bool isModalHosted() const { return m_modal; }
+  void setModalHosted(bool modal) { m_modal = modal; }
+
+  // The smallest size of the window, as designed.
+  void setDesignedSize(QSize size);
+
+ signals:
+  void finished(vt::Response r);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  Response m_response = Response::Cancelled;
+  bool m_finished = false;
+  bool m_modal = false;
+};
+
+}  // namespace vt

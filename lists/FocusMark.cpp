@@ -1,0 +1,38 @@
+#include "FocusMark.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "DialogUnits.h"
+
+namespace vt {
+
+FocusMark::FocusMark(QWidget* window) : QObject(window), m_window(window) {
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+}
+
+void FocusMark::follow(QWidget* now) {
+  if (!now || now == m_window || !m_window->isAncestorOf(now) || !now->parentWidget()) {
+    if (m_label) m_label->hide();
+    return;
+  }
+  QWidget* host = now->parentWidget();
+  if (!m_label || m_label->parentWidget() != host) {
+    delete m_label;
+    m_label = new QLabel(QStringLiteral("»"), host);
+    m_label->setObjectName(QStringLiteral("FocusMark"));
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    m_label->setPalette(p);
+  }
+  const DialogUnits du = DialogUnits::of(now->font());
+  m_label->adjustSize();
+  const QRect g = now->geometry();
+  const int h = m_label->sizeHint().height();
+  m_label->move(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2);
+  m_label->show();
+  m_label->raise();
+}
+
+}  // namespace vt

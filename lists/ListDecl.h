@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <functional>
+#include <vector>
+
+#include "Layouts.h"
+
+namespace vt {
+
+class Workspace;
+
+// One column of a list: header, optional group header over adjacent
+// columns with the same group, width in dialog units, alignment of the data
+// (the header follows it unless headerAlign is given), and the value: a
+// field of the listed record shown through a display picture, or a computed
+// value (a field of a related file, a mark).
+struct ColumnDecl {
+  const char* header;
+  int width;
+  Qt::Alignment align;
+  const char* field;    // field of the listed label without prefix; nullptr when computed
+  const char* picture;  // "@s14", "@n6", "@d6", ...
+  Qt::Alignment headerAlign = {};
+  const char* group = nullptr;
+  std::function<QString(Workspace&, const char* record)> value = {};
+};
+
+// A sort order: the tab's caption, the key of the listed label (-1: the
+// file's stored order) and the locator field (nullptr: typing moves nothing).
+struct TabDecl {
+  const char* caption;
+  int key;
+  const char* locator;
+};
+
+enum class ButtonRole { Insert, Change, Delete, Select, Export, Close };
+
+// A button of a list: its role, text and tooltip (also its status text).
+struct ButtonDecl {
+  ButtonRole role;
+  const char* text;
+  const char* tip;
+};
+
+// The standard buttons of the maintenance and code lists.
+namespace buttons {
+inline const ButtonDecl Insert{ButtonRole::Insert, "&Agrega", "Agrega un Registro"};
+inline const ButtonDecl Change{ButtonRole::Change, "&Cambia", "Cambia un Registro"};
+inline const ButtonDecl Delete{ButtonRole::Delete, "&Borra", "Borra un Registro"};
+inline const ButtonDecl Select{ButtonRole::Select, "Elegir", ""};
+inline const ButtonDecl SelectOnly{ButtonRole::Select, "&Elegir", "Selecciona un Registro"};
+inline const ButtonDecl Export{ButtonRole::Export, "E&xportar", ""};
+inline const ButtonDecl Close{ButtonRole::Close, "&Salir", "Salir"};
+}  // namespace buttons
+
+// Object name of a button of a role ("Insert", "Change", ...), so that
+// tests and scripts find it.
+const char* roleName(ButtonRole r);
+
+// A list window, as data: the generic list reads it.
+struct ListDecl {
+  const char* name;       // procedure: "BrowseEmpresa"
+  const char* procedure;  // name for messages: "Empresas"
+  const char* title;
+  Label label;
+  const char* status;     // status text of the list control
+  std::vector<ColumnDecl> columns;
+  std::vector<TabDecl> tabs;
+  std::vector<ButtonDecl> buttons;
+  const char* form = nullptr;  // update form, by name (see FormRegistry.h)
+  int width = 300;             // designed size in dialog units
+  int height = 200;
+
+  bool has(ButtonRole r) const;
+};
+
+}  // namespace vt

@@ -1,0 +1,207 @@
+#include "ListModel.h"
+
+#include <cstring>
+
+namespace vt {
+
+ListModel::ListModel(Workspace& ws, const ListDecl& decl, QObject* parent)
+    : QAbstractTableModel(parent), m_ws(ws), m_decl(decl), m_def(vt::labelDef(decl.label)) {
+  for (const ColumnDecl& c : decl.columns) {
+    Column col;
+    if (c.field) col.field = m_def.fieldIndex(c.field);
+    if (c.picture) col.picture = Picture::parse(QString::fromLatin1(c.picture));
+    m_columns.push_back(col);
+  }
+  if (Status s = ws.open(decl.label); !s) m_status = s;
+}
+
+ListModel::~ListModel() = default;
+
+KeyNo ListModel::key() const {
+  if (m_decl.tabs.empty()) return KeyNo{-1};
+  return KeyNo{m_decl.tabs[size_t(m_tab)].key};
+}
+
+int ListModel::locatorField() const {
+  if (m_decl.tabs.empty() || !m_decl.tabs[size_t(m_tab)].locator) return -1;
+  return m_def.fieldIndex(m_decl.tabs[size_t(m_tab)].locator);
+}
+
+void ListModel::fill(std::vector<Row>&& rows, bool atStart, bool atEnd) {
+  beginResetModel();
+  m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  m_atStart = atStart;
+  m_atEnd = atEnd;
+  endResetModel();
+}
+
+void ListModel::setTab(int tab) {
+  if (tab < 0 || (!m_decl.tabs.empty() && tab >= int(m_decl.tabs.size()))) return;
+  m_tab = tab;
+  m_cursor = m_ws.cursor(m_decl.label, key());
+  reload();
+}
+
+void ListModel::reload() {
+  if (!m_cursor) m_cursor = m_ws.cursor(m_decl.label, key());
+  std::vector<Row> rows;
+  m_status = m_cursor->forward(nullptr, kPage, rows);
+  const bool end = int(rows.size()) < kPage;
+  fill(std::move(rows), true, end);
+}
+
+int ListModel::reloadAt(const char* record, int64_t rowid) {
+  if (!m_cursor) m_cursor = m_ws.cursor(m_decl.label, key());
+  std::vector<Row> after;
+  if (key().index < 0) {
+    // Stored order: rows from the record's place on.
+    Row from;
+    from.record.assign(record, record + m_def.size);
+    from.rowid = rowid - 1;
+    m_status = m_cursor->forward(&from, kPage, after);
+  } else {
+    m_status = m_cursor->seek(record, kPage, after);
+  }
+  if (after.empty()) {
+    // The record and everything after it are gone: show the end.
+    std::vector<Row> before;
+    m_status = m_cursor->backward(nullptr, kPage, before);
+    std::vector<Row> rows(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
+    const bool start = int(rows.size()) < kPage;
+    fill(std::move(rows), start, true);
+    return int(m_rows.size()) - 1;
+  }
+  const bool end = int(after.size()) < kPage;
+  // A few rows before it, so that it shows in its place among the others.
+  std::vector<Row> before;
+  m_cursor->backward(&after.front(), kPage / 4, before);
+  const bool start = int(before.size()) < kPage / 4;
+  std::vector<Row> rows(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
+  const int first = int(rows.size());
+  rows.insert(rows.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+  fill(std::move(rows), start, end);
+  for (int i = first; i < int(m_rows.size()); ++i)
+    if (m_rows[size_t(i)].rowid == rowid) return i;
+  return first;
+}
+
+int ListModel::locate(QChar c, int current) {
+  const int fi = locatorField();
+  if (fi < 0 || !c.isPrint() || key().index < 0) return current;
+  const FieldDef& f = m_def.field(fi);
+  const bool text = f.type == FieldType::String;
+  if (!text && !c.isDigit()) return current;
+  if (const Row* r = row(current)) {
+    if (text) {
+      const QString v = fromCp1252(fieldText(r->record.data(), f));
+      if (v.startsWith(c, Qt::CaseInsensitive)) return current;
+    } else if (QString::number(fieldInt(r->record.data(), f)).startsWith(c)) {
+      return current;
+    }
+  }
+  std::vector<char> probe(m_def.size);
+  clearRecord(m_def, probe.data());
+  if (text) {
+    const auto enc = toCp1252(QString(c.toUpper()));
+    if (!enc) return current;
+    setFieldText(probe.data(), f, *enc);
+  } else {
+    setFieldInt(probe.data(), f, c.digitValue());
+  }
+  return reloadAt(probe.data(), 0);
+}
+
+int ListModel::fetchBack() {
+  if (m_atStart || !m_cursor) return 0;
+  std::vector<Row> before;
+  m_status = m_cursor->backward(m_rows.empty() ? nullptr : &m_rows.front(), kPage, before);
+  if (int(before.size()) < kPage) m_atStart = true;
+  if (before.empty()) return 0;
+  const int n = int(before.size());
+  beginInsertRows(QModelIndex(), 0, n - 1);
+  for (Row& r : before) m_rows.push_front(std::move(r));
+  endInsertRows();
+  return n;
+}
+
+int ListModel::fetchForward() {
+  if (!canFetchForward()) return 0;
+  std::vector<Row> more;
+  m_status = m_cursor->forward(m_rows.empty() ? nullptr : &m_rows.back(), kPage, more);
+  if (int(more.size()) < kPage) m_atEnd = true;
+  if (more.empty()) return 0;
+  const int first = int(m_rows.size());
+  const int n = int(more.size());
+  beginInsertRows(QModelIndex(), first, first + n - 1);
+  for (Row& r : more) m_rows.push_back(std::move(r));
+  endInsertRows();
+  return n;
+}
+
+const Row* ListModel::row(int i) const {
+  if (i < 0 || i >= int(m_rows.size())) return nullptr;
+  return &m_rows[size_t(i)];
+}
+
+QString ListModel::text(int r, int column) const {
+  const Row* rw = row(r);
+  if (!rw || column < 0 || column >= int(m_columns.size())) return QString();
+  const ColumnDecl& c = m_decl.columns[size_t(column)];
+  const char* rec = rw->record.data();
+  if (c.value) return c.value(m_ws, rec);
+  const Column& col = m_columns[size_t(column)];
+  if (col.field < 0) return QString();
+  const FieldDef& f = m_def.field(col.field);
+  if (f.type == FieldType::String) {
+    const QString v = fromCp1252(fieldText(rec, f));
+    return col.picture ? col.picture->formatText(v) : v;
+  }
+  if (!col.picture) {
+    return f.type == FieldType::Real ? QString::fromStdString(shortestDecimal(fieldReal(rec, f)))
+                                     : QString::number(fieldInt(rec, f));
+  }
+  if (col.picture->kind() == Picture::Kind::Date) return col.picture->formatDate(int32_t(fieldInt(rec, f)));
+  const double v = f.type == FieldType::Real ? fieldReal(rec, f) : double(fieldInt(rec, f));
+  return col.picture->format(v).trimmed();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_decl.columns.size());
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= columnCount()) return {};
+  if (role == Qt::DisplayRole) return text(index.row(), index.column());
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment(m_decl.columns[size_t(index.column())].align | Qt::AlignVCenter));
+  return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  const ColumnDecl& c = m_decl.columns[size_t(section)];
+  if (role == Qt::DisplayRole) return QString::fromUtf8(c.header);
+  if (role == Qt::TextAlignmentRole) {
+    const Qt::Alignment a = c.headerAlign ? c.headerAlign : c.align;
+    return QVariant::fromValue(Qt::Alignment(a | Qt::AlignVCenter));
+  }
+  return {};
+}
+
+QString ListModel::group(int column) const {
+  if (column < 0 || column >= columnCount()) return QString();
+  const char* g = m_decl.columns[size_t(column)].group;
+  return g ? QString::fromUtf8(g) : QString();
+}
+
+bool ListModel::hasGroups() const {
+  for (const ColumnDecl& c : m_decl.columns)
+    if (c.group) return true;
+  return false;
+}
+
+}  // namespace vt

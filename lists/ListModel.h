@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ListDecl.h"
+#include "Picture.h"
+#include "Workspace.h"
+
+namespace vt {
+
+// The rows of a list: a window of records read through a cursor of the
+// list's own, in the order of the current tab. It holds the rows read so far
+// around the place the list was opened or positioned at, and reads more,
+// a page at a time, as the view scrolls either way; nothing ever counts or
+// loads the whole file, so every operation costs the same on any size of
+// file. The row count is the number of rows held, which the scroll bar
+// takes as its range.
+class ListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kPage = 32;
+
+  ListModel(Workspace& ws, const ListDecl& decl, QObject* parent = nullptr);
+  ~ListModel() override;
+
+  const ListDecl& decl() const { return m_decl; }
+  const LabelDef& labelDef() const { return m_def; }
+
+  // Switches to a tab's order and reads its first page.
+  void setTab(int tab);
+  int tab() const { return m_tab; }
+
+  // Refills the list in the current order around `record` (a record of the
+  // listed label), its row first or, when it is gone, the next one.
+  // Returns the row to highlight, -1 when the list is empty.
+  int reloadAt(const char* record, int64_t rowid);
+  // Refills from the start of the current order.
+  void reload();
+
+  // The step locator: the typed character `c` on a highlighted row (or -1).
+  // Returns the row to highlight: `current` when nothing moves, -1 when the
+  // list is empty.
+  int locate(QChar c, int current);
+
+  // True when rows after the last held one may exist.
+  bool canFetchForward() const { return !m_atEnd && m_cursor; }
+  // Reads one more page after the last row held; returns how many rows were
+  // added at the bottom. (The view asks for it as it scrolls; Qt's own
+  // fetchMore is not used, so that nothing reads ahead of the view.)
+  int fetchForward();
+  // True when rows before the first held one may exist.
+  bool canFetchBack() const { return !m_atStart; }
+  // Reads one more page before the first row held; returns how many rows
+  // were added at the top.
+  int fetchBack();
+
+  // The record of a row and its place in the file; null outside the rows.
+  const Row* row(int i) const;
+  // The shown text of a cell.
+  QString text(int row, int column) const;
+
+  bool isEmpty() const { return m_rows.empty(); }
+  const Status& lastStatus() const { return m_status; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+  // Group header of a column (empty when none).
+  QString group(int column) const;
+  bool hasGroups() const;
+
+ private:
+  struct Column {
+    int field = -1;
+    std::optional<Picture> picture;
+  };
+  void fill(std::vector<Row>&& rows, bool atStart, bool atEnd);
+  int locatorField() const;
+  KeyNo key() const;
+
+  Workspace& m_ws;
+  const ListDecl& m_decl;
+  const LabelDef& m_def;
+  std::vector<Column> m_columns;
+  std::unique_ptr<Cursor> m_cursor;
+  std::deque<Row> m_rows;
+  int m_tab = 0;
+  bool m_atStart = true;
+  bool m_atEnd = true;
+  Status m_status;
+};
+
+}  // namespace vt

@@ -1,0 +1,323 @@
+#include "ListWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "DialogUnits.h"
+#include "FocusMark.h"
+#include "FormRegistry.h"
+#include "FormWindow.h"
+#include "GroupHeaderView.h"
+#include "Hosting.h"
+
+namespace vt {
+namespace {
+
+ExportHandler& exportHandler() {
+  static ExportHandler h;
+  return h;
+}
+
+// Texts of the context menu entries, in menu order.
+struct Entry {
+  ButtonRole role;
+  const char* text;
+};
+constexpr Entry kEntries[] = {
+    {ButtonRole::Insert, "&Insertar"},
+    {ButtonRole::Change, "&Cambiar"},
+    {ButtonRole::Delete, "&Borrar"},
+    {ButtonRole::Select, "&Elegir"},
+    {ButtonRole::Export, "Exportar"},
+};
+
+// A list window that owns the workspace it was opened on (from the menu).
+class MenuListWindow : public ListWindow {
+ public:
+  MenuListWindow(std::unique_ptr<Workspace> ws, const ListDecl& decl)
+      : ListWindow(*ws, decl, Request::None), m_ws(std::move(ws)) {}
+  ~MenuListWindow() override { releaseModel(); }
+
+ private:
+  void releaseModel() {
+    // The model's cursor reads through the workspace: it goes first.
+    view()->setModel(nullptr);
+    delete &model();
+  }
+  std::unique_ptr<Workspace> m_ws;
+};
+
+}  // namespace
+
+void setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }
+
+ListWindow::ListWindow(Workspace& ws, const ListDecl& decl, Request request, QWidget* parent)
+    : Window(parent), m_ws(ws), m_decl(decl), m_request(request) {
+  setObjectName(QString::fromLatin1(decl.name));
+  setWindowTitle(QString::fromUtf8(decl.title));
+  m_previousProcedure = ws.procedure();
+  ws.setProcedure(QString::fromUtf8(decl.procedure));
+  connect(this, &Window::finished, this, [this] { m_ws.setProcedure(m_previousProcedure); });
+  m_model = new ListModel(ws, decl, this);
+  build();
+  m_model->setTab(0);
+  setCurrent(m_model->isEmpty() ? -1 : 0);
+  updateButtons();
+}
+
+ListWindow::~ListWindow() = default;
+
+void ListWindow::build() {
+  const DialogUnits du = DialogUnits::of(font());
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(du.px(12), du.py(4), du.px(6), du.py(4));
+  outer->setSpacing(0);
+
+  m_tabs = new QTabBar(this);
+  m_tabs->setObjectName(QStringLiteral("Sheet"));
+  m_tabs->setExpanding(false);
+  m_tabs->setFocusPolicy(Qt::NoFocus);
+  for (const TabDecl& t : m_decl.tabs) m_tabs->addTab(QString::fromUtf8(t.caption));
+  outer->addWidget(m_tabs);
+
+  m_view = new QTableView(this);
+  m_view->setObjectName(QStringLiteral("List"));
+  m_view->setHorizontalHeader(new GroupHeaderView(m_view));
+  m_view->setModel(m_model);
+  m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_view->setTabKeyNavigation(false);
+  m_view->setWordWrap(false);
+  m_view->verticalHeader()->hide();
+  m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+  m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  m_view->setStatusTip(QString::fromLatin1(m_decl.status));
+  m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (int i = 0; i < int(m_decl.columns.size()); ++i)
+    m_view->horizontalHeader()->resizeSection(i, du.px(m_decl.columns[size_t(i)].width) + 6);
+  m_view->installEventFilter(this);
+  outer->addWidget(m_view, 1);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, du.py(4), 0, 0);
+  row->addStretch(1);
+  for (const ButtonDecl& b : m_decl.buttons) {
+    auto* p = new QPushButton(QString::fromUtf8(b.text), this);
+    p->setObjectName(QString::fromLatin1(roleName(b.role)));
+    p->setAutoDefault(false);
+    if (b.tip && *b.tip) {
+      p->setToolTip(QString::fromUtf8(b.tip));
+      p->setStatusTip(QString::fromUtf8(b.tip));
+    }
+    m_buttons[b.role] = p;
+    row->addWidget(p);
+    switch (b.role) {
+      case ButtonRole::Insert: connect(p, &QPushButton::clicked, this, &ListWindow::insert); break;
+      case ButtonRole::Change: connect(p, &QPushButton::clicked, this, &ListWindow::change); break;
+      case ButtonRole::Delete: connect(p, &QPushButton::clicked, this, &ListWindow::remove); break;
+      case ButtonRole::Select:
+        connect(p, &QPushButton::clicked, this, &ListWindow::choose);
+        // Shown, and the default button, only in select mode.
+        p->setVisible(selectMode());
+        p->setDefault(selectMode());
+        break;
+      case ButtonRole::Export: connect(p, &QPushButton::clicked, this, &ListWindow::exportList); break;
+      case ButtonRole::Close:
+        connect(p, &QPushButton::clicked, this, [this] { finish(Response::Cancelled); });
+        break;
+    }
+  }
+  outer->addLayout(row);
+
+  m_menu = new QMenu(this);
+  m_menu->setObjectName(QStringLiteral("ContextMenu"));
+  for (const Entry& e : kEntries) {
+    if (!m_decl.has(e.role) || (e.role == ButtonRole::Select && !selectMode())) continue;
+    QAction* a = m_menu->addAction(QString::fromUtf8(e.text));
+    a->setObjectName(QString::fromLatin1(roleName(e.role)));
+    m_entries[e.role] = a;
+    connect(a, &QAction::triggered, this, [this, role = e.role] {
+      if (QPushButton* p = button(role); p && p->isEnabled()) p->click();
+    });
+  }
+  connect(m_view, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
+  connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+    if (selectMode()) choose();
+    else if (QPushButton* p = button(ButtonRole::Change); p && p->isEnabled()) change();
+  });
+  connect(m_tabs, &QTabBar::currentChanged, this, [this](int t) {
+    m_model->setTab(t);
+    setCurrent(m_model->isEmpty() ? -1 : 0);
+    updateButtons();
+  });
+  connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    QScrollBar* bar = m_view->verticalScrollBar();
+    if (v == bar->minimum() && m_model->canFetchBack()) {
+      const int n = m_model->fetchBack();
+      if (n > 0) bar->setValue(v + n);
+    } else if (v == bar->maximum() && m_model->canFetchForward()) {
+      m_model->fetchForward();
+    }
+  });
+  connect(m_model, &QAbstractItemModel::modelReset, this, &ListWindow::updateButtons);
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateButtons);
+
+  m_mark = new FocusMark(this);
+  int w = 0;
+  for (const ColumnDecl& c : m_decl.columns) w += du.px(c.width) + 6;
+  setDesignedSize(du.size(m_decl.width, m_decl.height).expandedTo(QSize(w + du.px(24), 0)));
+  setFocusProxy(m_view);
+}
+
+QPushButton* ListWindow::button(ButtonRole r) const {
+  auto it = m_buttons.find(r);
+  return it == m_buttons.end() ? nullptr : it->second;
+}
+
+int ListWindow::current() const {
+  const QModelIndex i = m_view->currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void ListWindow::setCurrent(int row) {
+  if (row < 0 || row >= m_model->rowCount()) {
+    m_view->clearSelection();
+    return;
+  }
+  const QModelIndex i = m_model->index(row, 0);
+  m_view->setCurrentIndex(i);
+  m_view->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  m_view->scrollTo(i);
+}
+
+void ListWindow::updateButtons() {
+  const bool rows = !m_model->isEmpty();
+  auto enable = [this](ButtonRole r, bool on) {
+    if (QPushButton* p = button(r)) p->setEnabled(on);
+    if (auto it = m_entries.find(r); it != m_entries.end()) it->second->setEnabled(on);
+  };
+  enable(ButtonRole::Change, rows);
+  enable(ButtonRole::Delete, rows);
+  enable(ButtonRole::Select, rows && selectMode());
+  enable(ButtonRole::Export, rows);
+}
+
+bool ListWindow::loadHighlighted() {
+  const Row* r = m_model->row(current());
+  if (!r) return false;
+  return m_ws.reget(m_decl.label, r->rowid).ok();
+}
+
+void ListWindow::insert() { openForm(Request::Insert); }
+
+void ListWindow::change() {
+  if (QPushButton* p = button(ButtonRole::Change); !p || !p->isEnabled()) return;
+  openForm(Request::Change);
+}
+
+void ListWindow::remove() {
+  if (QPushButton* p = button(ButtonRole::Delete); !p || !p->isEnabled()) return;
+  openForm(Request::Delete);
+}
+
+void ListWindow::openForm(Request r) {
+  if (!m_decl.form) return;
+  if (r != Request::Insert && !loadHighlighted()) return;
+  FormWindow* form = makeForm(m_decl.form, m_ws, r);
+  if (!form) {
+    m_ws.message(QStringLiteral("ATENCION"), QStringLiteral("Esta ventana todavía no está disponible."));
+    return;
+  }
+  if (r == Request::Delete) {
+    const Response resp = form->carryOutDelete();
+    delete form;
+    afterForm(resp);
+    return;
+  }
+  QPointer<ListWindow> self(this);
+  openFrom(this, form, false, [self](Response resp) {
+    if (self) self->afterForm(resp);
+  });
+}
+
+void ListWindow::afterForm(Response r) {
+  if (r == Response::Completed) refill();
+  m_view->setFocus();
+  emit formEnded(r);
+}
+
+void ListWindow::refill() {
+  const int row = m_model->reloadAt(m_ws.buffer(m_decl.label), m_ws.position(m_decl.label));
+  setCurrent(row);
+  updateButtons();
+}
+
+void ListWindow::choose() {
+  if (!selectMode()) return;
+  if (QPushButton* p = button(ButtonRole::Select); !p || !p->isEnabled()) return;
+  if (!loadHighlighted()) return;
+  finish(Response::Completed);
+}
+
+void ListWindow::exportList() {
+  if (QPushButton* p = button(ButtonRole::Export); !p || !p->isEnabled()) return;
+  if (exportHandler()) {
+    exportHandler()(*this);
+    return;
+  }
+  m_ws.message(QStringLiteral("ATENCION"), QStringLiteral("La exportación todavía no está disponible."));
+}
+
+bool ListWindow::eventFilter(QObject* o, QEvent* e) {
+  if (o != m_view || e->type() != QEvent::KeyPress) return Window::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+  if (k->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+    if (button(ButtonRole::Insert)) insert();
+    return true;
+  }
+  if (enter && mods == Qt::ControlModifier) {
+    change();
+    return true;
+  }
+  if (k->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+    remove();
+    return true;
+  }
+  if (enter && mods == Qt::NoModifier) {
+    if (selectMode()) choose();
+    return true;
+  }
+  // Moving past the rows held reads the next page that way.
+  if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_PageUp) && current() <= 0) m_model->fetchBack();
+  if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown) && current() >= m_model->rowCount() - 1)
+    m_model->fetchForward();
+  const QString t = k->text();
+  if (t.size() == 1 && t[0].isPrint() && !t[0].isSpace() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+    setCurrent(m_model->locate(t[0], current()));
+    return true;
+  }
+  return Window::eventFilter(o, e);
+}
+
+ListWindow* openMenuList(std::unique_ptr<Workspace> ws, const ListDecl& decl) {
+  auto* w = new MenuListWindow(std::move(ws), decl);
+  openChild(w, nullptr);
+  return w;
+}
+
+Response lookUp(Workspace& ws, const ListDecl& decl) {
+  return runModal(new ListWindow(ws, decl, Request::Select));
+}
+
+}  // namespace vt

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <map>
+
+#include "ListDecl.h"
+#include "ListModel.h"
+#include "Window.h"
+
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTableView;
+
+namespace vt {
+
+class FocusMark;
+class ListWindow;
+
+// What "E&xportar" does; the export installs it. Without one the list says
+// that the export is not available.
+using ExportHandler = std::function<void(ListWindow&)>;
+void setExportHandler(ExportHandler handler);
+
+// The list window: a list control over a ListModel on a tab sheet with one
+// tab per sort order, the buttons of its declaration, their keys and the
+// context menu, the step locator and select mode. Its update form is opened
+// by name and, when it ends completed, the list is refilled in its place.
+class ListWindow : public Window {
+  Q_OBJECT
+ public:
+  // `request` is None (browse) or Select (a look-up).
+  ListWindow(Workspace& ws, const ListDecl& decl, Request request, QWidget* parent = nullptr);
+  ~ListWindow() override;
+
+  const ListDecl& decl() const { return m_decl; }
+  Workspace& workspace() { return m_ws; }
+  ListModel& model() { return *m_model; }
+  QTableView* view() const { return m_view; }
+  QTabBar* tabs() const { return m_tabs; }
+  QPushButton* button(ButtonRole r) const;
+  bool selectMode() const { return m_request == Request::Select; }
+  // The context menu, built from the buttons present.
+  QMenu* contextMenu() const { return m_menu; }
+  FocusMark* focusMark() const { return m_mark; }
+
+  // The highlighted row, -1 when none.
+  int current() const;
+  void setCurrent(int row);
+
+  // The actions of the buttons.
+  void insert();
+  void change();
+  void remove();
+  void choose();
+  void exportList();
+
+  // Refills in the current order; after a completed form, around the
+  // record the form left in the buffer.
+  void refill();
+
+ signals:
+  // A form opened from this list ended (tests and callers wait on it).
+  void formEnded(vt::Response r);
+
+ private:
+  void build();
+  void updateButtons();
+  void openForm(Request r);
+  void afterForm(Response r);
+  bool eventFilter(QObject* o, QEvent* e) override;
+  bool loadHighlighted();
+
+  Workspace& m_ws;
+  const ListDecl& m_decl;
+  Request m_request;
+  ListModel* m_model = nullptr;
+  QTableView* m_view = nullptr;
+  QTabBar* m_tabs = nullptr;
+  QMenu* m_menu = nullptr;
+  FocusMark* m_mark = nullptr;
+  std::map<ButtonRole, QPushButton*> m_buttons;
+  std::map<ButtonRole, QAction*> m_entries;
+  QString m_previousProcedure;
+};
+
+// Opens a list from the menu: a new window of the frame on `ws` (owned by the
+// window from then on).
+ListWindow* openMenuList(std::unique_ptr<Workspace> ws, const ListDecl& decl);
+
+// A look-up: opens the list in select mode, modal, on the caller's
+// workspace. Completed leaves the chosen record in the label's buffer.
+Response lookUp(Workspace& ws, const ListDecl& decl);
+
+}  // namespace vt

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vt::test {
+
+// Runs `step` on the next application-modal window that opens (after the
+// one active now), from inside its event loop: the way a test drives a
+// modal look-up or form while the code that opened it waits.
+inline void whenModal(std::function<void(QWidget*)> step) {
+  QWidget* before = QApplication::activeModalWidget();
+  auto* timer = new QTimer;
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, before, step, started] {
+    QWidget* now = QApplication::activeModalWidget();
+    if (now && now != before && now->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      step(now);
+    } else if (started->elapsed() > 10000) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal window opened";
+    }
+  });
+  timer->start(5);
+}
+
+// The top-level window of a class (object name), null when none is shown.
+template <class W>
+W* shownWindow(const QString& name) {
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* x = qobject_cast<W*>(w);
+    if (x && x->objectName() == name && x->isVisible()) return x;
+  }
+  return nullptr;
+}
+
+}  // namespace vt::test

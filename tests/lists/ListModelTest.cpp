@@ -1,0 +1,77 @@
+#include "ListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+#include "Companies.h"
+#include "MasterLists.h"
+#include "TestFolder.h"
+
+namespace vt {
+namespace {
+
+class ListModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws = folder.workspace();
+    std::vector<test::Company> cs;
+    // 100 companies, BPS 000..099 backwards in stored order, names Z..A-ish.
+    for (int i = 99; i >= 0; --i) {
+      bps.push_back(QString::asprintf("%03d", i).toStdString());
+      names.push_back(std::string(1, char('A' + i % 26)) + "empresa" + std::to_string(i));
+    }
+    for (size_t i = 0; i < bps.size(); ++i) cs.push_back({bps[i].c_str(), "1", names[i].c_str()});
+    test::addCompanies(*ws, cs);
+  }
+  test::TestFolder folder;
+  std::unique_ptr<Workspace> ws;
+  std::vector<std::string> bps, names;
+};
+
+TEST_F(ListModelTest, PagesBothWaysUnderTheModelTester) {
+  ListModel m(*ws, browseEmpresa());
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  m.setTab(0);
+  EXPECT_EQ(m.rowCount(), ListModel::kPage);
+  EXPECT_EQ(m.text(0, 0), "000");
+  EXPECT_EQ(m.text(0, 2), "Aempresa0");
+  ASSERT_TRUE(m.canFetchForward());
+  while (m.canFetchForward()) m.fetchForward();
+  EXPECT_EQ(m.rowCount(), 100);
+  EXPECT_EQ(m.text(99, 0), "099");
+
+  // Positioned in the middle, the rows before are read on demand.
+  Empresa probe;
+  probe.BPS = "050";
+  probe.RUT = "1";
+  const int at = m.reloadAt(reinterpret_cast<const char*>(&probe), 0);
+  EXPECT_EQ(m.text(at, 0), "050");
+  EXPECT_TRUE(m.canFetchBack());
+  while (m.canFetchBack()) m.fetchBack();
+  EXPECT_EQ(m.text(0, 0), "000");
+  m.setTab(1);
+  EXPECT_EQ(m.text(0, 2), "Aempresa0");
+  EXPECT_EQ(m.text(1, 2), "Aempresa26");
+}
+
+TEST_F(ListModelTest, HeadersAndAlignmentComeFromTheColumns) {
+  ListModel m(*ws, browseEmpresa());
+  m.setTab(0);
+  EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "BPS");
+  EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), "Nombre");
+  EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+            Qt::AlignLeft);
+  EXPECT_FALSE(m.hasGroups());
+}
+
+TEST_F(ListModelTest, StoredOrderTabListsInTheOrderOfTheFile) {
+  ListModel m(*ws, browseAliasEmpresa());
+  m.setTab(0);
+  EXPECT_EQ(m.text(0, 0), "099");
+  EXPECT_EQ(m.text(1, 0), "098");
+  // No locator on that tab: typing moves nothing.
+  EXPECT_EQ(m.locate(QChar('0'), 5), 5);
+}
+
+}  // namespace
+}  // namespace vt
