@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPicture>
 
-#include "ReportPrinting.h"
+#include "RecordingPrinter.h"
 
 namespace vt {
 namespace {
@@ -19,44 +19,6 @@ class CountingPages : public PageSet {
 
  private:
   int m_n;
-};
-
-// A printer that records the job it is sent.
-class RecordingPrinter : public PrinterPort {
- public:
-  RecordingPrinter(int copies, bool collate, bool driverCopies)
-      : m_copies(copies), m_collate(collate), m_driver(driverCopies) {}
-  int copies() const override { return m_copies; }
-  void setCopies(int n) override { m_copies = n; }
-  bool collateCopies() const override { return m_collate; }
-  void setCollateCopies(bool c) override { m_collate = c; }
-  bool printsCopies() const override { return m_driver; }
-  bool begin(const QString& title, QSizeF) override {
-    jobTitle = title;
-    jobCopies = m_copies;
-    jobCollate = m_collate;
-    ++jobs;
-    return !refuse;
-  }
-  void printPage(const PageSet& pages, int index) override {
-    QPicture sheet;
-    QPainter p(&sheet);
-    pages.drawPage(index, p);
-    sent.push_back(index);
-  }
-  bool end() override { return true; }
-
-  std::vector<int> sent;
-  QString jobTitle;
-  int jobCopies = 0;
-  bool jobCollate = false;
-  int jobs = 0;
-  bool refuse = false;
-
- private:
-  int m_copies;
-  bool m_collate;
-  bool m_driver;
 };
 
 struct CopyCase {
@@ -79,7 +41,7 @@ TEST(Printing, copiesAndCollationGiveThePageSequence) {
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
     CountingPages pages(3);
-    RecordingPrinter printer(c.copies, c.collate, c.driverCopies);
+    test::RecordingPrinter printer(c.copies, c.collate, c.driverCopies);
     ASSERT_TRUE(printPages(pages, printer, QStringLiteral("Imprime:Declaracion")));
     EXPECT_EQ(c.sent, printer.sent);
     EXPECT_EQ(c.jobCopies, printer.jobCopies);
@@ -94,7 +56,7 @@ TEST(Printing, copiesAndCollationGiveThePageSequence) {
 
 TEST(Printing, refusedJobIsAFailureAndSendsNothing) {
   CountingPages pages(2);
-  RecordingPrinter printer(2, true, false);
+  test::RecordingPrinter printer(2, true, false);
   printer.refuse = true;
   EXPECT_FALSE(printPages(pages, printer, QStringLiteral("x")));
   EXPECT_TRUE(printer.sent.empty());
