@@ -36,6 +36,11 @@ QString errorText(lxw_error e) {
 }  // namespace
 
 QString ExcelExportWriter::write(const ExportTable& table, const QString& path) {
+  // A sheet holds 1,048,576 rows, the first being the headers.
+  if (table.rowCount() > LXW_ROW_MAX - 1)
+    return QStringLiteral("Una hoja de Excel admite a lo sumo %1 filas; la lista tiene %2.")
+        .arg(LXW_ROW_MAX - 1)
+        .arg(table.rowCount());
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
   const QByteArray file = path.toUtf8();

@@ -1,34 +1,40 @@
 #include "ExportSource.h"
 
-#include <cstring>
-
 namespace vt {
 
 ExportValue exportField(const LabelDef& label, int field, const char* record) {
   const FieldDef& f = label.field(field);
-  const char* p = record + f.offset;
   switch (f.type) {
-    case FieldType::String:
-      return fromCp1252(rtrim(std::string_view(p, f.width)));
+    case FieldType::String: return fromCp1252(fieldText(record, f));
+    case FieldType::Real: return fieldReal(record, f);
     case FieldType::Byte:
-      return double(uint8_t(*p));
-    case FieldType::UShort: {
-      uint16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return double(v);
-    }
-    case FieldType::Long: {
-      int32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return double(v);
-    }
-    case FieldType::Real: {
-      double v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
+    case FieldType::UShort:
+    case FieldType::Long: return double(fieldInt(record, f));
   }
   return QString();
+}
+
+Status readCursorRows(Cursor& cursor, const char* from,
+                      const std::function<bool(const Row&)>& inRange,
+                      const std::function<ExportRow(const Row&)>& toRow,
+                      std::vector<ExportRow>& rows,
+                      const std::function<void(int64_t rowsRead)>& progress) {
+  constexpr int kBatch = 256;
+  std::vector<Row> batch;
+  Status s = from ? cursor.seek(from, kBatch, batch) : cursor.forward(nullptr, kBatch, batch);
+  int64_t read = 0;
+  while (s.ok() && !batch.empty()) {
+    for (const Row& r : batch) {
+      if (inRange && !inRange(r)) return Status{};
+      rows.push_back(toRow(r));
+    }
+    read += int64_t(batch.size());
+    if (progress) progress(read);
+    const Row last = std::move(batch.back());
+    batch.clear();
+    s = cursor.forward(&last, kBatch, batch);
+  }
+  return s;
 }
 
 }  // namespace vt

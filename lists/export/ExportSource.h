@@ -8,6 +8,7 @@
 
 #include "ExportColumns.h"
 #include "Layouts.h"
+#include "Workspace.h"
 
 namespace vt {
 
@@ -22,6 +23,19 @@ using ExportRow = std::vector<ExportValue>;
 
 // The value of field `field` of a record of `label`, for filling rows.
 ExportValue exportField(const LabelDef& label, int field, const char* record);
+
+// Reads a list's rows for readAllRows: every record of `cursor` in its
+// order, from the first at or after the key values of `from` (from the
+// start when null), for as long as `inRange` holds (null: to the end),
+// each turned into a row by `toRow` and appended to `rows`; `progress` gets
+// the count every 256 rows. Keyset reads in batches, so the cost per record
+// stays the same whatever the file's size. Returns the cursor's status; the
+// rows read before a failure stay in `rows`.
+Status readCursorRows(Cursor& cursor, const char* from,
+                      const std::function<bool(const Row&)>& inRange,
+                      const std::function<ExportRow(const Row&)>& toRow,
+                      std::vector<ExportRow>& rows,
+                      const std::function<void(int64_t rowsRead)>& progress);
 
 // What a list that can be exported hands to the export. The list machinery
 // implements it for each exporting list.
