@@ -1,0 +1,128 @@
+#include "Startup.h"
+
+#include <cstring>
+
+namespace vt {
+namespace {
+
+// Fills a record of one layout from a record of another: every field takes
+// the value of the field of the same name, a field the source lacks is
+// blank or zero.
+void copyByName(Workspace& ws, Label from, Label to) {
+  const LabelDef& src = labelDef(from);
+  const LabelDef& dst = labelDef(to);
+  ws.clear(to);
+  for (const FieldDef& f : *dst.fields) {
+    const int i = src.fieldIndex(f.name);
+    if (i < 0) continue;
+    const FieldDef& s = src.field(i);
+    if (s.type != f.type || s.width != f.width) continue;
+    std::memcpy(ws.buffer(to) + f.offset, ws.buffer(from) + s.offset, f.width);
+  }
+}
+
+// True when `target` is empty and `source` holds records. A file that cannot
+// be opened (its message shown) gives `failed`.
+bool due(Workspace& ws, Label target, Label source, bool& failed) {
+  int64_t n = 0;
+  if (Status s = ws.count(target, n); !s) {
+    failed = true;
+    return false;
+  }
+  if (n > 0) return false;
+  if (Status s = ws.count(source, n); !s) {
+    failed = true;
+    return false;
+  }
+  return n > 0;
+}
+
+void transactionFailed(Workspace& ws, Label l, const Status& s) {
+  ws.message(QStringLiteral("Transaction cancelled"),
+             QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
+                 .arg(s.text, QString::fromLatin1(labelDef(l).name)));
+}
+
+// Copies every record of `from`, in stored order, into `to` inside one bulk
+// transaction; a record that cannot be added is skipped.
+Upgrade copyAll(Workspace& ws, Label from, Label to) {
+  Transaction t(ws, {to}, 1, true);
+  if (!t.ok()) {
+    transactionFailed(ws, to, t.status());
+    return Upgrade::Failed;
+  }
+  ws.clear(from);
+  if (Status s = ws.set(from); !s) {
+    transactionFailed(ws, to, s);
+    return Upgrade::Failed;
+  }
+  while (ws.next(from)) {
+    copyByName(ws, from, to);
+    ws.add(to);  // a failed add is skipped
+  }
+  if (Status s = t.commit(); !s) {
+    transactionFailed(ws, to, s);
+    return Upgrade::Failed;
+  }
+  return Upgrade::Done;
+}
+
+void finished(Workspace& ws) {
+  ws.message(QStringLiteral("Atencion"), QStringLiteral("Proceso finalizado"), Icon::Exclamation, Ok, Ok);
+}
+
+}  // namespace
+
+bool openMainFiles(Workspace& ws) {
+  bool ok = true;
+  for (Label l : {Label::DeclaraTra, Label::DeclaraTraAnt, Label::Trabajant, Label::Trabajadores}) {
+    if (!ws.open(l)) ok = false;
+  }
+  return ok;
+}
+
+Upgrade upgradeWorkers(Workspace& ws) {
+  bool failed = false;
+  if (!due(ws, Label::Trabajadores, Label::Trabajant, failed)) return failed ? Upgrade::Failed : Upgrade::NotDue;
+  ws.message(QStringLiteral("ATENCION"),
+             QStringLiteral("Atencion!! se van a actualizar los trabajadores a la version 2"), Icon::Exclamation,
+             Ok, Ok);
+  const Upgrade u = copyAll(ws, Label::Trabajant, Label::Trabajadores);
+  if (u == Upgrade::Done) finished(ws);
+  return u;
+}
+
+Upgrade upgradeDeclarations(Workspace& ws) {
+  bool failed = false;
+  if (!due(ws, Label::DeclaraTra, Label::DeclaraTraAnt, failed)) return failed ? Upgrade::Failed : Upgrade::NotDue;
+  // The print work file of the previous version goes; a missing file or
+  // one that cannot be deleted does not stop the upgrade.
+  ws.removeFile(QString::fromLatin1(labelDef(Label::AuxDT).diskName));
+  ws.message(QStringLiteral("ATENCION"),
+             QStringLiteral("Atencion!! se van a actualizar las declaraciones a la version 3.5"),
+             Icon::Exclamation, Ok, Ok);
+  const Upgrade u = copyAll(ws, Label::DeclaraTraAnt, Label::DeclaraTra);
+  if (u == Upgrade::Done) finished(ws);
+  return u;
+}
+
+bool runUpgrades(Workspace& ws) {
+  const bool workers = upgradeWorkers(ws) != Upgrade::Failed;
+  const bool lines = upgradeDeclarations(ws) != Upgrade::Failed;
+  return workers && lines;
+}
+
+Startup::Startup(const QString& folder, Desk& desk)
+    : m_settings(std::make_unique<Settings>(folder)),
+      m_ws(std::make_unique<Workspace>(folder, desk, QStringLiteral("Main"))) {}
+
+Startup::~Startup() { shutdown(); }
+
+void Startup::shutdown() {
+  if (m_done) return;
+  m_done = true;
+  m_ws->closeAll();
+  m_settings->writeBack();
+}
+
+}  // namespace vt

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "Desk.h"
+#include "Settings.h"
+#include "Status.h"
+#include "Workspace.h"
+
+namespace vt {
+
+// What a data upgrade did.
+enum class Upgrade {
+  NotDue,  // the target holds records or the previous version holds none
+  Done,    // announced, copied, committed and "Proceso finalizado" shown
+  Failed,  // a file could not be opened or the transaction not framed or
+           // committed; its message was shown and the target is unchanged,
+           // so the upgrade is due again at the next start
+};
+
+// Opens the files the main frame opens before it shows itself: DeclaraTra,
+// DeclaraTraAnt, Trabajant and Trabajadores, as every open does (created
+// empty when missing, messages through the desk). The files related to
+// DeclaraTra are opened when first used. False when one could not be
+// opened; the others are still tried.
+bool openMainFiles(Workspace& ws);
+
+// Workers to version 2: when Trabajadores is empty and Trabajant holds
+// records, announces it, copies every worker with blank address, department
+// and telephone in one bulk transaction (lock wait 1 second), skipping
+// silently the ones that cannot be added, and says "Proceso finalizado".
+Upgrade upgradeWorkers(Workspace& ws);
+
+// Declarations to version 3.5: when DeclaraTra is empty and DeclaraTraAnt
+// holds lines, deletes "AuxDTN.tps" (whatever comes of it), announces it,
+// copies every line with TOTALTICKETS 0 in one bulk transaction, skipping
+// the ones that cannot be added, and says "Proceso finalizado".
+Upgrade upgradeDeclarations(Workspace& ws);
+
+// The workers upgrade, then the declarations upgrade. False when one failed.
+bool runUpgrades(Workspace& ws);
+
+// The life of the process without its window: the settings store is opened
+// when this is made, then the frame calls openFiles(), shows itself, calls
+// runUpgrades() and takes user input; shutdown() (or the destructor) closes
+// the labels and writes the settings back. It never ends the process.
+class Startup {
+ public:
+  // Opens "VT.INI" in `folder` and sets up the main thread's workspace,
+  // whose procedure name for messages is "Main".
+  Startup(const QString& folder, Desk& desk);
+  ~Startup();
+  Startup(const Startup&) = delete;
+  Startup& operator=(const Startup&) = delete;
+
+  Workspace& workspace() { return *m_ws; }
+  Settings& settings() { return *m_settings; }
+
+  bool openFiles() { return openMainFiles(*m_ws); }
+  bool runUpgrades() { return vt::runUpgrades(*m_ws); }
+  // Closes every label of the main workspace and writes the settings
+  // back. Calling it again does nothing.
+  void shutdown();
+
+ private:
+  std::unique_ptr<Settings> m_settings;
+  std::unique_ptr<Workspace> m_ws;
+  bool m_done = false;
+};
+
+}  // namespace vt
