@@ -1,6 +1,9 @@
 #include "ExportList.h"
 
+#include <QApplication>
 #include <QDir>
+
+#include "QtExportDialog.h"
 
 namespace vt {
 namespace {
@@ -101,6 +104,14 @@ void exportList(ExportSource& source, ExportMemory& evo, Desk& desk, ExportLibra
     library.Exportar(qhl, rows, parameters, 0, title, evo);
   }
   if (switched) source.backToPage();
+}
+
+void exportList(ExportSource& source, ExportMemory& evo, Desk& desk) {
+  QWidget* parent = QApplication::activeWindow();
+  QtExportDialog dialog(desk, parent);
+  QtExportPrinter printer(parent);
+  ExportComponent component(desk, dialog, printer);
+  exportList(source, evo, desk, component);
 }
 
 }  // namespace vt

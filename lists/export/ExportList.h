@@ -54,7 +54,9 @@ std::vector<QHLEntry> exportQHL(const std::vector<QP2Entry>& qp2, const std::vec
 void exportList(ExportSource& source, ExportMemory& evo, Desk& desk, ExportLibrary& library);
 
 // The same through the program's own export component (format and file
-// dialog, writers, opening the file written).
+// dialog, writers, opening the file written); needs the QApplication. This
+// is what the "E&xportar" button and the "Exportar" entry of the four
+// exporting lists call.
 void exportList(ExportSource& source, ExportMemory& evo, Desk& desk);
 
 }  // namespace vt

@@ -141,12 +141,4 @@ void QtExportPrinter::print(const PageSet& pages, const QString& title) {
   painter.end();
 }
 
-void exportList(ExportSource& source, ExportMemory& evo, Desk& desk) {
-  QWidget* parent = QApplication::activeWindow();
-  QtExportDialog dialog(desk, parent);
-  QtExportPrinter printer(parent);
-  ExportComponent component(desk, dialog, printer);
-  exportList(source, evo, desk, component);
-}
-
 }  // namespace vt
