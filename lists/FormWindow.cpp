@@ -163,7 +163,7 @@ QWidget* FormWindow::control(const QString& name) const {
   return findChild<QWidget*>(name);
 }
 
-void FormWindow::show(const ControlDecl& c) {
+void FormWindow::showField(const ControlDecl& c) {
   const FieldDef* f = fieldOf(c);
   if (!f) return;
   auto it = std::find(m_order.begin(), m_order.end(), &c);
@@ -181,7 +181,7 @@ void FormWindow::show(const ControlDecl& c) {
   }
 }
 
-bool FormWindow::take(const ControlDecl& c) {
+bool FormWindow::takeField(const ControlDecl& c) {
   const FieldDef* f = fieldOf(c);
   if (!f || c.kind == ControlKind::Display) return true;
   auto it = std::find(m_order.begin(), m_order.end(), &c);
@@ -226,12 +226,12 @@ bool FormWindow::take(const ControlDecl& c) {
 
 void FormWindow::takeScreen() {
   for (const ControlDecl* c : m_order)
-    if (bound(*c)) take(*c);
+    if (bound(*c)) takeField(*c);
 }
 
 void FormWindow::refresh() {
   for (const ControlDecl* c : m_order)
-    if (bound(*c)) show(*c);
+    if (bound(*c)) showField(*c);
 }
 
 bool FormWindow::react(const ControlDecl&, bool) { return true; }
@@ -242,7 +242,7 @@ void FormWindow::accepted(const ControlDecl& c) {
   // the reaction again.
   if (m_reacting || hasFinished()) return;
   m_reacting = true;
-  if (!take(c)) show(c);
+  if (!takeField(c)) showField(c);
   react(c, false);
   refresh();
   m_reacting = false;
@@ -269,7 +269,7 @@ void FormWindow::history(const ControlDecl& c) {
   }
   const char* src = h.size() == d.size ? h.data() : empty.data();
   std::memcpy(m_ws.buffer(c.label) + f->offset, src + f->offset, f->width);
-  show(c);
+  showField(c);
   if (auto* e = qobject_cast<QLineEdit*>(control(QString::fromLatin1(c.name)))) e->setModified(true);
 }
 

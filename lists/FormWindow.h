@@ -59,8 +59,8 @@ class FormWindow : public Window {
   void takeScreen();
   // Screen value of one control into its record; false when it is not a
   // valid value for the field (the record keeps its value).
-  bool take(const ControlDecl& c);
-  void show(const ControlDecl& c);
+  bool takeField(const ControlDecl& c);
+  void showField(const ControlDecl& c);
   void focusFirst();
   void closeEvent(QCloseEvent* e) override;
   const std::vector<const ControlDecl*>& controls() const { return m_order; }
