@@ -23,7 +23,6 @@ QString AsciiExportWriter::field(const QString& value, const QString& separator,
 QByteArray AsciiExportWriter::render(const ExportTable& table) {
   const QString& sep = table.separator();
   QString out;
-  out.reserve(int(32 * (table.rowCount() + 1) * (table.columnCount() + 1)));
   for (size_t c = 0; c < table.columnCount(); ++c) {
     if (c > 0) out += sep;
     out += field(table.columns()[c].header, sep, true);

@@ -92,7 +92,17 @@ QString ExportTable::text(size_t row, size_t column) const {
   if (const QString* s = std::get_if<QString>(&v)) return p.formatText(*s);
   const double d = std::get<double>(v);
   switch (p.kind()) {
-    case Picture::Kind::Number: return p.format(d).trimmed();
+    case Picture::Kind::Number: {
+      bool fits = true;
+      const QString shown = p.format(d, &fits).trimmed();
+      if (fits) return shown;
+      // The list shows "#" for a value wider than its column; the export
+      // writes the value itself.
+      const Decimal dec = roundDecimal(d, p.decimals());
+      QString digits = QString::fromStdString((dec.negative ? "-" : "") + dec.integer);
+      if (p.decimals() > 0) digits += u'.' + QString::fromStdString(dec.fraction);
+      return digits;
+    }
     case Picture::Kind::Date: return p.formatDate(int32_t(d));
     case Picture::Kind::Text: break;
   }

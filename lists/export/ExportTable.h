@@ -47,8 +47,9 @@ class ExportTable {
   // The value of a cell; an empty text when the row does not hold the field.
   const ExportValue& value(size_t row, size_t column) const;
   // The cell's text as its picture shows it, without the picture's padding
-  // blanks; a number in a text column shows as its shortest decimal form,
-  // a text in a number column as it stands.
+  // blanks; a number wider than its picture shows whole, without grouping;
+  // a number in a text column shows as its shortest decimal form, a text in
+  // a number column as it stands.
   QString text(size_t row, size_t column) const;
   // True when the column's picture is a number or a date, which the
   // writers align right and the spreadsheet writes as a value.

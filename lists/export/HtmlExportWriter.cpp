@@ -4,7 +4,6 @@ namespace vt {
 
 QByteArray HtmlExportWriter::render(const ExportTable& table) {
   QString out;
-  out.reserve(int(64 * (table.rowCount() + 1) * (table.columnCount() + 1)));
   const QString title = table.title().toHtmlEscaped();
   out += QStringLiteral(
              "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>") +

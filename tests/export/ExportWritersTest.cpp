@@ -120,6 +120,14 @@ TEST(ExportWriters, XmlHasOneElementPerRowAndColumn) {
   EXPECT_EQ(cells, s.cells());
 }
 
+TEST(ExportWriters, ANumberWiderThanItsPictureIsWrittenWhole) {
+  std::vector<QHLEntry> qhl{{1, "Pais", 6, "@n6", 0}, {2, "Total", 20, "@n10.2", 0}};
+  std::vector<ExportRow> rows{{1234567.0, 123456789.125}};
+  const ExportTable table(qhl, rows, {"1,2,", ";"}, "x");
+  EXPECT_EQ(table.text(0, 0), QStringLiteral("1234567"));
+  EXPECT_EQ(table.text(0, 1), QStringLiteral("123456789.13"));
+}
+
 TEST(ExportWriters, XmlElementNamesAreValidAndUnique) {
   std::vector<QHLEntry> qhl{{1, "BPS", 30, "@s14", 0}, {2, "", 6, "@n3", 0},
                             {3, "BPS", 30, "@s14", 0}, {4, "Fecha Nac", 20, "@d6", 0},
