@@ -8,6 +8,9 @@
 
 using namespace vt;
 
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+[[maybe_unused]] static void PrintTo(const QStringList& s, std::ostream* os) { PrintTo(s.join(QStringLiteral("\n")), os); }
+
 namespace {
 
 const QString kWorkersStart = QStringLiteral("ATENCION / Atencion!! se van a actualizar los trabajadores a la version 2");
