@@ -1,0 +1,233 @@
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+
+#include "AcercaDe.h"
+#include "Desk.h"
+#include "Hosting.h"
+#include "Procedures.h"
+#include "Startup.h"
+#include "Workspace.h"
+
+// The images live in a static library: their resource must be named once.
+static void initImages() { Q_INIT_RESOURCE(images); }
+
+namespace vt {
+namespace {
+
+// The frame's client area with its background image, scaled to cover it.
+class FrameArea : public QMdiArea {
+ public:
+  explicit FrameArea(QWidget* parent) : QMdiArea(parent), m_image(QStringLiteral(":/images/fondo-sw-3.7.jpg.png")) {
+    setObjectName(QStringLiteral("FrameArea"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(0x8f, 0xa9, 0xc9));
+    if (!m_image.isNull()) {
+      const QSize s = m_image.size().scaled(viewport()->size(), Qt::KeepAspectRatioByExpanding);
+      const QRect r(QPoint((viewport()->width() - s.width()) / 2, (viewport()->height() - s.height()) / 2), s);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawPixmap(r, m_image);
+    }
+    p.end();
+    Q_UNUSED(e);
+  }
+
+ private:
+  QPixmap m_image;
+};
+
+enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Start, Tile, Cascade, Arrange, About, Separator };
+
+// The menu as the frame shows it: menu title and name, then its items.
+struct Item {
+  const char* label;
+  const char* name;
+  const char* help;
+  Act act;
+  const char* procedure = nullptr;
+};
+struct Menu {
+  const char* title;
+  const char* name;
+  std::vector<Item> items;
+};
+
+const std::vector<Menu>& menus() {
+  static const std::vector<Menu> m = {
+      {"Archivo", "FILEMENU",
+       {{"Configurar Impresora", "PRINTSETUP", "Setup printer", Act::PrintSetup},
+        {"", "SEPARATOR1", "", Act::Separator},
+        {"Salir", "EXIT", "Exit this application", Act::Exit}}},
+      {"&Edición", "EDITMENU",
+       {{"Cortar", "CUT", "Cut Selection To Clipboard", Act::Cut},
+        {"Copiar", "COPY", "Copy Selection To Clipboard", Act::Copy},
+        {"Pegar", "PASTE", "Paste From Clipboard", Act::Paste}}},
+      {"Declaraciones", "BROWSEMENU",
+       {{"Declaraciones mensuales", "BROWSEDECLARACION", "Browse Declaraciones mensuales", Act::Start,
+         "BrowseDeclaracion"}}},
+      {"Mantenimiento", "MANTENIMIENTO",
+       {{"Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa", Act::Start, "BrowseEmpresa"},
+        {"", "SEPARATOR2", "", Act::Separator},
+        {"Trabajadores", "BROWSETRABAJADORES", "Browse Tabla de Trabajadores", Act::Start, "BrowseTrabajadores"}}},
+      {"Utiles", "UTILES", {{"Importar", "UTILESIMPORTAR", "", Act::Start, "Importar"}}},
+      {"&Window", "WINDOWMENU",
+       {{"T&ile", "TILE", "Arrange multiple opened windows", Act::Tile},
+        {"&Cascade", "CASCADE", "Arrange multiple opened windows", Act::Cascade},
+        {"&Arrange Icons", "ARRANGE", "Arrange the icons for minimized windows", Act::Arrange}}},
+      {"Ayuda", "HELPMENU", {{"Acerca de ..", "AYUDAACERCADE", "", Act::About}}},
+  };
+  return m;
+}
+
+// Runs a clipboard action on the focused entry, whatever kind it is.
+void clipboard(const char* slot) {
+  if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
+    : m_startup(startup), m_desk(desk), m_folder(folder) {
+  initImages();
+  setObjectName(QStringLiteral("Main"));
+  setWindowTitle(QStringLiteral("Declaraciones Juradas - VANTU - Version 3.7"));
+  setWindowIcon(QIcon(QStringLiteral(":/images/VANTU.ico")));
+  m_area = new FrameArea(this);
+  m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(m_area);
+  setFrameArea(m_area);
+  statusBar();
+  buildMenu();
+  resize(1024, 720);
+}
+
+MainFrame::~MainFrame() {
+  if (frameArea() == m_area) setFrameArea(nullptr);
+}
+
+void MainFrame::buildMenu() {
+  for (const Menu& m : menus()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+    menu->setObjectName(QString::fromLatin1(m.name));
+    for (const Item& it : m.items) {
+      QAction* a = it.act == Act::Separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(it.label));
+      a->setObjectName(QString::fromLatin1(it.name));
+      if (*it.help) a->setStatusTip(QString::fromUtf8(it.help));
+      const QString caption = QString::fromUtf8(it.label).remove(QLatin1Char('&'));
+      switch (it.act) {
+        case Act::PrintSetup: connect(a, &QAction::triggered, this, &MainFrame::printerSetup); break;
+        case Act::Exit: connect(a, &QAction::triggered, this, &QWidget::close); break;
+        case Act::Cut: connect(a, &QAction::triggered, this, [] { clipboard("cut"); }); break;
+        case Act::Copy: connect(a, &QAction::triggered, this, [] { clipboard("copy"); }); break;
+        case Act::Paste: connect(a, &QAction::triggered, this, [] { clipboard("paste"); }); break;
+        case Act::Start:
+          connect(a, &QAction::triggered, this, [this, p = it.procedure, caption] { start(p, caption); });
+          break;
+        case Act::Tile: connect(a, &QAction::triggered, m_area, &QMdiArea::tileSubWindows); break;
+        case Act::Cascade: connect(a, &QAction::triggered, m_area, &QMdiArea::cascadeSubWindows); break;
+        case Act::Arrange: connect(a, &QAction::triggered, this, &MainFrame::arrangeIcons); break;
+        case Act::About:
+          // One more About window at each choice.
+          connect(a, &QAction::triggered, this, [] { openChild(new AcercaDe, nullptr); });
+          break;
+        case Act::Separator: break;
+      }
+    }
+    if (QString::fromLatin1(m.name) == QLatin1String("WINDOWMENU")) {
+      m_windowMenu = menu;
+      connect(menu, &QMenu::aboutToShow, this, &MainFrame::fillWindowMenu);
+    }
+  }
+}
+
+void MainFrame::fillWindowMenu() {
+  // The standard items stay; the list of open windows follows them.
+  for (QAction* a : m_windowMenu->actions())
+    if (a->property("windowEntry").toBool()) {
+      m_windowMenu->removeAction(a);
+      a->deleteLater();
+    }
+  const auto subs = m_area->subWindowList();
+  if (subs.isEmpty()) return;
+  QAction* sep = m_windowMenu->addSeparator();
+  sep->setProperty("windowEntry", true);
+  int n = 0;
+  for (QMdiSubWindow* s : subs) {
+    QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+    a->setProperty("windowEntry", true);
+    a->setCheckable(true);
+    a->setChecked(s == m_area->activeSubWindow());
+    connect(a, &QAction::triggered, m_area, [this, s] { m_area->setActiveSubWindow(s); });
+  }
+}
+
+void MainFrame::arrangeIcons() {
+  // Minimized windows are lined up along the bottom of the frame.
+  int x = 0;
+  const int bottom = m_area->viewport()->height();
+  for (QMdiSubWindow* s : m_area->subWindowList()) {
+    if (!s->isMinimized()) continue;
+    const QSize sz = s->size();
+    if (x + sz.width() > m_area->viewport()->width() && x > 0) x = 0;
+    s->move(x, bottom - sz.height());
+    x += sz.width();
+  }
+}
+
+void MainFrame::printerSetup() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>();
+  QPrintDialog dialog(m_printer.get(), this);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.exec();
+}
+
+void MainFrame::start(const char* procedure, const QString& caption) {
+  auto ws = std::make_unique<Workspace>(m_folder, m_desk, QString::fromLatin1(procedure));
+  if (!startProcedure(procedure, std::move(ws)))
+    m_desk.tell(QStringLiteral("ATENCION"),
+                QStringLiteral("La ventana \"%1\" todavía no está disponible en esta versión.").arg(caption));
+}
+
+Workspace& MainFrame::workspace() { return m_startup.workspace(); }
+
+bool MainFrame::open() {
+  workspace().setProcedure(QStringLiteral("Main"));
+  // A file that cannot be opened has told the user so; the frame opens anyway.
+  const bool opened = m_startup.openFiles();
+  // No input until the upgrades are done: their messages show over the
+  // frame, whose menu stays locked meanwhile.
+  menuBar()->setEnabled(false);
+  show();
+  QApplication::processEvents();
+  // Each upgrade is a step of its own, with its own pair of messages.
+  upgradeWorkers(workspace());
+  upgradeDeclarations(workspace());
+  menuBar()->setEnabled(true);
+  return opened;
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  // Every child window ends with the frame; forms first, so that the lists
+  // that opened them are still there to hear it.
+  const auto subs = m_area->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->close();
+  QApplication::processEvents();
+  workspace().closeAll();
+  e->accept();
+}
+
+}  // namespace vt

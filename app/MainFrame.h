@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QMdiArea;
+class QMenu;
+class QPrinter;
+
+namespace vt {
+
+class Desk;
+class Startup;
+class Workspace;
+
+// "Main": the application frame. It holds the other windows as child windows
+// under its menu bar; the five menu entries that start procedures start each
+// on a new workspace; the other entries are the standard actions.
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `startup` has opened the settings and made the main workspace.
+  MainFrame(Startup& startup, Desk& desk, const QString& folder);
+  ~MainFrame() override;
+
+  // The frame's opening: opens the start-up files, shows the frame, runs the
+  // data upgrades over it with the menu locked, then takes input. False when
+  // the start-up files could not be opened.
+  bool open();
+
+  QMdiArea* area() const { return m_area; }
+  Workspace& workspace();
+
+  // Starts a menu procedure by name on a new workspace; a procedure whose
+  // window is not part of the program yet says so.
+  void start(const char* procedure, const QString& caption);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void buildMenu();
+  void fillWindowMenu();
+  void arrangeIcons();
+  void printerSetup();
+
+  Startup& m_startup;
+  Desk& m_desk;
+  QString m_folder;
+  QMdiArea* m_area = nullptr;
+  QMenu* m_windowMenu = nullptr;
+  std::unique_ptr<QPrinter> m_printer;
+};
+
+}  // namespace vt
