@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "Dates.h"
+#include "TestFolder.h"
+
+using namespace vt;
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+ToolRun tool(const QString& folder, const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + args);
+  ToolRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+}  // namespace
+
+TEST(ToolInit, anEmptyFolderGetsTheFourFilesAndNoMessage) {
+  test::TestFolder t;
+  const ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(QString(), r.out);
+  for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps"})
+    EXPECT_TRUE(QFile::exists(t.file(QString::fromLatin1(f)))) << f;
+}
+
+TEST(ToolInit, printsTheUpgradeMessagesInOrderAndRunsThemOnce) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    ws->clear(Label::Trabajant);
+    ws->rec<Label::Trabajant>().DOCUMENTO = "111";
+    ASSERT_TRUE(ws->add(Label::Trabajant));
+    ws->clear(Label::DeclaraTraAnt);
+    ws->rec<Label::DeclaraTraAnt>().DOCUMENTO = "111";
+    ASSERT_TRUE(ws->add(Label::DeclaraTraAnt));
+  }
+  ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(QStringLiteral("ATENCION\tAtencion!! se van a actualizar los trabajadores a la version 2\n"
+                           "Atencion\tProceso finalizado\n"
+                           "ATENCION\tAtencion!! se van a actualizar las declaraciones a la version 3.5\n"
+                           "Atencion\tProceso finalizado\n"),
+            r.out);
+  r = tool(t.path(), {QStringLiteral("init")});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(QString(), r.out);
+}
+
+TEST(ToolInit, aFileThatCannotBeOpenedFailsWithItsMessage) {
+  test::TestFolder t;
+  QFile f(t.file(QStringLiteral("Trabaj2.tps")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("no es una base de datos, sino un texto cualquiera de prueba\n");
+  f.close();
+  const ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral("Invalid File\tTrabajadores has an invalid File structure.")))
+      << r.out.toStdString();
+}
+
+TEST(ToolDump, printsRecordsInTheOrderOfTheFirstKeyWithTheirFieldsShown) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    struct Line {
+      const char* bps;
+      int32_t mes;
+      const char* doc;
+      double haberes;
+    };
+    const int32_t march = *makeMonth(3, 2024);
+    const int32_t january = *makeMonth(1, 2024);
+    for (const Line& l : {Line{"200", march, "111", 0.1 + 0.2}, Line{"100", march, "222", 1234.5},
+                          Line{"100", january, "333", -3}}) {
+      ws->clear(Label::DeclaraTra);
+      auto& d = ws->rec<Label::DeclaraTra>();
+      d.BPS = l.bps;
+      d.MES = l.mes;
+      d.PAIS = 1;
+      d.TIPO = "DO";
+      d.DOCUMENTO = l.doc;
+      d.HABERES = l.haberes;
+      d.FECHABAJA = l.doc[0] == '2' ? *makeDate(5, 3, 2024) : 0;
+      ASSERT_TRUE(ws->add(Label::DeclaraTra));
+    }
+    ws->clear(Label::Paises);
+    ws->rec<Label::Paises>().CODPAIS = 858;
+    ws->rec<Label::Paises>().PAIS = "Rep\xFA" "blica  ";
+    ASSERT_TRUE(ws->add(Label::Paises));
+  }
+  // BPS, BPSSUB, MES, PAIS, TIPO, DOCUMENTO, ... HABERES is the 12th field,
+  // FECHABAJA the 27th.
+  auto line = [](const char* bps, const char* mes, const char* doc, const char* haberes, const char* baja) {
+    QStringList f = {QString::fromLatin1(bps), QString(), QString::fromLatin1(mes), QStringLiteral("1"),
+                     QStringLiteral("DO"), QString::fromLatin1(doc)};
+    for (int i = 0; i < 5; ++i) f << QStringLiteral("0");
+    f << QString::fromLatin1(haberes);
+    for (int i = 0; i < 4; ++i) f << QStringLiteral("0");
+    f << QStringLiteral("0") << QStringLiteral("0");
+    for (int i = 0; i < 8; ++i) f << QString();
+    f << QString::fromLatin1(baja) << QStringLiteral("0");
+    return f.join(u'\t') + u'\n';
+  };
+  ToolRun r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("DeclaraTra")});
+  EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(line("100", "01/2024", "333", "-3", "") + line("100", "03/2024", "222", "1234.5", "05/03/2024") +
+                line("200", "03/2024", "111", "0.30000000000000004", ""),
+            r.out);
+  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Paises")});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(QStringLiteral("858\tRepública\n"), r.out);
+}
+
+TEST(ToolDump, aBadLabelIsAUsageErrorAndAnUnreadableFileAFailure) {
+  test::TestFolder t;
+  ToolRun r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Facturas")});
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_EQ(QString(), r.out);
+  QFile f(t.file(QStringLiteral("Empresa.tps")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("no es una base de datos, sino un texto cualquiera de prueba\n");
+  f.close();
+  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Empresa")});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ(QString(), r.out);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Invalid File\tEmpresa has an invalid File structure."))) << r.err.toStdString();
+  // A missing file is created empty, as every open does.
+  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Categorias")});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(QString(), r.out);
+  EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("Categ.tps"))));
+}

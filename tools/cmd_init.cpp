@@ -1,0 +1,22 @@
+#include "Startup.h"
+#include "Tool.h"
+
+namespace vt::tool {
+namespace {
+
+// The start of the desktop program without its window: the settings store,
+// the main files (created when missing) and the two data upgrades, each
+// message printed as a line.
+int run(Context& c) {
+  if (!c.args.isEmpty()) return usageError(QStringLiteral("usage: init"));
+  Startup start(c.folder, c.desk);
+  const bool opened = start.openFiles();
+  const bool upgraded = start.runUpgrades();
+  start.shutdown();
+  return opened && upgraded ? 0 : 1;
+}
+
+Register r({"init", "init", run});
+
+}  // namespace
+}  // namespace vt::tool
