@@ -4,10 +4,44 @@
 #include "DeclarationReader.h"
 #include "Picture.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace vt::exchange {
 namespace {
 
+// The key of a stored line as the files compare it, for finding the lines
+// of one worker without a read.
+std::string lineKey(const DeclaraTra& t) {
+  std::string k;
+  auto text = [&](std::string_view v) {
+    for (char c : rtrim(v)) k.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+    k.push_back('\0');
+  };
+  text(t.BPS.view());
+  text(t.BPSSUB.view());
+  k += std::to_string(t.MES) + '/' + std::to_string(t.PAIS) + '/';
+  text(t.TIPO.view());
+  text(t.DOCUMENTO.view());
+  return k;
+}
+
+template <class A, class B>
+bool sameWorker(const A& a, const B& b) {
+  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
+}
+
 // Second pass: stores what each line carries.
+//
+// The lines of the declaration are kept in memory and added in file order
+// once the file has been read, so that a Tipo5 line updates the lines of its
+// worker stored so far without reading them back: the declaration is new
+// (a stored one is refused before this pass) and the transaction keeps
+// every other writer out, so the lines stored so far under its key are
+// exactly those kept here. A worker's add waits for its Tipo6 line when
+// that follows, so a new worker is written once, with its address. The
+// records stored are the same as adding and rewriting line by line.
 class StoringSink : public LineSink {
  public:
   StoringSink(Workspace& ws, const Verification& v) : m_ws(ws), m_v(v) {}
@@ -15,22 +49,33 @@ class StoringSink : public LineSink {
 
   bool line(const LineLayout& layout, const ArchivoTXT& text) override {
     switch (layout.type) {
-      case '1': return tipo1(layout, text);
-      case '2': return tipo2(layout, text);
-      case '3': return tipo3(layout, text);
-      case '4': return tipo4(layout, text);
+      case '1': return flushWorker() && tipo1(layout, text);
+      case '2': return flushWorker() && tipo2(layout, text);
+      case '3': return flushWorker() && tipo3(layout, text);
+      case '4': return flushWorker() && tipo4(layout, text);
       case '5': return tipo5(layout, text);
       case '6': return tipo6(layout, text);
       default: return true;
     }
   }
 
+  // Adds what is still kept: the last worker and every line.
+  bool finish() {
+    if (!flushWorker()) return false;
+    for (const DeclaraTra& t : m_lines) {
+      m_ws.rec<Label::DeclaraTra>() = t;
+      if (!add(Label::DeclaraTra)) return false;
+    }
+    return true;
+  }
+
  private:
   char* buf(Label l) { return m_ws.buffer(l); }
 
   // An add that meets a stored unique key is skipped; any other error stops.
-  bool add(Label l) {
+  bool add(Label l, bool* duplicate = nullptr) {
     const Status s = m_ws.add(l);
+    if (duplicate) *duplicate = s.code == err::DupKey;
     if (s || s.code == err::DupKey) return true;
     status = s;
     return false;
@@ -38,6 +83,13 @@ class StoringSink : public LineSink {
   bool put(Label l) {
     status = m_ws.put(l);
     return status.ok();
+  }
+
+  bool flushWorker() {
+    if (!m_pending) return true;
+    m_pending = false;
+    m_ws.rec<Label::Trabajadores>() = m_worker;
+    return add(Label::Trabajadores);
   }
 
   bool tipo1(const LineLayout& layout, const ArchivoTXT& text) {
@@ -85,58 +137,64 @@ class StoringSink : public LineSink {
   }
 
   bool tipo4(const LineLayout& layout, const ArchivoTXT& text) {
-    m_ws.clear(Label::Trabajadores);
-    decodeLine(layout, text, Label::Trabajadores, buf(Label::Trabajadores));
-    if (!add(Label::Trabajadores)) return false;
-    m_ws.clear(Label::DeclaraTra);
-    decodeLine(layout, text, Label::DeclaraTra, buf(Label::DeclaraTra));
-    DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
+    m_worker = Trabajadores{};
+    decodeLine(layout, text, Label::Trabajadores, reinterpret_cast<char*>(&m_worker));
+    m_pending = true;
+    DeclaraTra t;
+    decodeLine(layout, text, Label::DeclaraTra, reinterpret_cast<char*>(&t));
     t.BPS = m_bps;
     t.BPSSUB = m_bpssub;
     t.MES = m_month;
-    return add(Label::DeclaraTra);
+    m_byKey[lineKey(t)].push_back(m_lines.size());
+    m_lines.push_back(t);
+    return true;
   }
 
   // Every line of the worker stored so far takes the periods and the cause.
   bool tipo5(const LineLayout& layout, const ArchivoTXT& text) {
-    m_ws.clear(Label::DeclaraTra);
-    DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
-    decodeLine(layout, text, Label::DeclaraTra, buf(Label::DeclaraTra));
-    t.BPS = m_bps;
-    t.BPSSUB = m_bpssub;
-    t.MES = m_month;
-    const DeclaraTra key = t;
-    if (status = m_ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !status) return false;
-    for (;;) {
-      const Status s = m_ws.next(Label::DeclaraTra);
-      if (s.code == err::NoRecord) return true;
-      if (!s) {
-        status = s;
-        return false;
-      }
-      if (!sameKey(t.BPS, key.BPS) || !sameKey(t.BPSSUB, key.BPSSUB) || t.MES != key.MES ||
-          t.PAIS != key.PAIS || !sameKey(t.TIPO, key.TIPO) || !sameKey(t.DOCUMENTO, key.DOCUMENTO))
-        return true;
-      decodeLine(layout, text, Label::DeclaraTra, buf(Label::DeclaraTra), false);
-      if (!put(Label::DeclaraTra)) return false;
-    }
+    DeclaraTra key;
+    decodeLine(layout, text, Label::DeclaraTra, reinterpret_cast<char*>(&key));
+    key.BPS = m_bps;
+    key.BPSSUB = m_bpssub;
+    key.MES = m_month;
+    const auto it = m_byKey.find(lineKey(key));
+    if (it == m_byKey.end()) return true;
+    for (size_t i : it->second)
+      decodeLine(layout, text, Label::DeclaraTra, reinterpret_cast<char*>(&m_lines[i]), false);
+    return true;
   }
 
   bool tipo6(const LineLayout& layout, const ArchivoTXT& text) {
-    m_ws.clear(Label::Trabajadores);
-    decodeLine(layout, text, Label::Trabajadores, buf(Label::Trabajadores));
-    const Trabajadores address = m_ws.rec<Label::Trabajadores>();
-    const Status found = m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
-    if (found.code == err::NotFound) return true;
-    if (!found) {
-      status = found;
+    Trabajadores address;
+    decodeLine(layout, text, Label::Trabajadores, reinterpret_cast<char*>(&address));
+    bool stored = false;
+    if (m_pending && sameWorker(m_worker, address)) {
+      // The worker of the Tipo4 line before: added now, with its address.
+      m_pending = false;
+      m_worker.DOMICILIO = address.DOMICILIO;
+      m_worker.DEPARTAMENTO = address.DEPARTAMENTO;
+      m_worker.TELEFONO = address.TELEFONO;
+      m_ws.rec<Label::Trabajadores>() = m_worker;
+      bool duplicate = false;
+      if (!add(Label::Trabajadores, &duplicate)) return false;
+      stored = !duplicate;
+    } else if (!flushWorker()) {
       return false;
     }
-    Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-    w.DOMICILIO = address.DOMICILIO;
-    w.DEPARTAMENTO = address.DEPARTAMENTO;
-    w.TELEFONO = address.TELEFONO;
-    if (!put(Label::Trabajadores)) return false;
+    if (!stored) {
+      m_ws.rec<Label::Trabajadores>() = address;
+      const Status found = m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
+      if (found.code == err::NotFound) return true;
+      if (!found) {
+        status = found;
+        return false;
+      }
+      Trabajadores& w = m_ws.rec<Label::Trabajadores>();
+      w.DOMICILIO = address.DOMICILIO;
+      w.DEPARTAMENTO = address.DEPARTAMENTO;
+      w.TELEFONO = address.TELEFONO;
+      if (!put(Label::Trabajadores)) return false;
+    }
     m_ws.clear(Label::TrabEmpre);
     decodeLine(layout, text, Label::TrabEmpre, buf(Label::TrabEmpre));
     TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
@@ -150,6 +208,10 @@ class StoringSink : public LineSink {
   Text<14> m_bps, m_rut, m_bpssub;
   int32_t m_month = 0;
   Declaracion m_header;
+  Trabajadores m_worker;  // the worker of the last Tipo4 line, not yet added
+  bool m_pending = false;
+  std::vector<DeclaraTra> m_lines;
+  std::unordered_map<std::string, std::vector<size_t>> m_byKey;
 };
 
 QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month); }
@@ -181,17 +243,21 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
   }
 
   // A declaration is stored once: its lines must not join a stored one.
-  ws.clear(Label::Declaracion);
-  Declaracion& d = ws.rec<Label::Declaracion>();
-  d.BPS = v.bps;
-  d.BPSSUB = v.bpssub;
-  d.MES = v.month;
-  if (ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
-    ws.message(QStringLiteral("ATENCION"),
-               QStringLiteral("Ya existe la declaración de la empresa %1 para el mes %2|No se importa el archivo")
-                   .arg(v.bps.toQString(), monthText(v.month)));
-    r.outcome = ImportResult::Outcome::AlreadyStored;
-    return r;
+  // Lines standing before the Tipo3 line are stored without the contracting
+  // company, so that declaration must not be stored either.
+  for (const Text<14>& sub : {v.bpssub, v.linesBeforeTipo3 ? Text<14>() : v.bpssub}) {
+    ws.clear(Label::Declaracion);
+    Declaracion& d = ws.rec<Label::Declaracion>();
+    d.BPS = v.bps;
+    d.BPSSUB = sub;
+    d.MES = v.month;
+    if (ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
+      ws.message(QStringLiteral("ATENCION"),
+                 QStringLiteral("Ya existe la declaración de la empresa %1 para el mes %2|No se importa el archivo")
+                     .arg(v.bps.toQString(), monthText(v.month)));
+      r.outcome = ImportResult::Outcome::AlreadyStored;
+      return r;
+    }
   }
 
   StoringSink sink(ws, v);
@@ -201,6 +267,7 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
     return r;
   }
   r.status = scan.end == ScanResult::End::Unreadable ? scan.status : sink.status;
+  if (r.status && !sink.finish()) r.status = sink.status;
   if (r.status) {
     if (progress) progress->setText(QStringLiteral("Guardando los datos"));
     r.status = tx.commit();

@@ -33,6 +33,7 @@ class CountingSink : public LineSink {
       }
       case '3':
         if (m_v.tipo3++ == 0) {
+          m_v.linesBeforeTipo3 = m_v.workers > 0;
           Empresa e;
           decodeLine(layout, text, Label::Empresa, reinterpret_cast<char*>(&e));
           m_v.bpssub = e.BPS;

@@ -24,6 +24,7 @@ struct Verification {
   double sumContribution = 0;      // Tipo4 lines, 196-205
   Text<14> bps, rut;               // the first Tipo1 line
   Text<14> bpssub, rutsub;         // the first Tipo3 line; blank without one
+  bool linesBeforeTipo3 = false;   // a Tipo4 line stands before the Tipo3 line
   int errors = 0;                  // failed checks
 };
 

@@ -174,3 +174,24 @@ TEST(Importer, aDeclarationAlreadyStoredIsRefused) {
             t.desk.lines());
   EXPECT_EQ(before, sample::records(*ws, Label::DeclaraTra));
 }
+
+TEST(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
+  sample::Declaration s = sample::simple(2);
+  sample::recount(s);
+  s.workers[1].DOMICILIO = "Nueva 99";
+  test::TestFolder t;
+  sample::writeFile(t.file("in.txt"), fileOf(s));
+  auto ws = t.workspace();
+  Trabajadores old = sample::worker(1, "1000002", "Viejo");
+  old.DOMICILIO = "Vieja 1";
+  old.TELEFONO = "1";
+  ASSERT_TRUE(sample::store(*ws, Label::Trabajadores, old));
+  ASSERT_TRUE(importFile(*ws, t.file("in.txt")).ok());
+  const auto workers = all<Label::Trabajadores>(*ws);
+  ASSERT_EQ(2u, workers.size());
+  EXPECT_EQ(bytes(s.workers[0]), bytes(workers[0]));
+  EXPECT_EQ("Viejo", workers[1].APELLIDO1.str());
+  EXPECT_EQ("Nueva 99", workers[1].DOMICILIO.str());
+  EXPECT_EQ("099123456", workers[1].TELEFONO.str());
+  EXPECT_EQ(2u, all<Label::TrabEmpre>(*ws).size());
+}

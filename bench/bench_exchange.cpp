@@ -1,0 +1,376 @@
+// Benchmarks of the declaration file on the largest declaration it can
+// carry (9,999 lines, the count having four digits), each against the bare
+// SQLite work that bounds it, in the same run:
+//   generate  the file written from the stored records, against prepared
+//             reads of the same records (header, company, lines in key
+//             order, each line's worker and link);
+//   import    the file (every worker with a Tipo5 line: about 30,000 lines)
+//             read, checked and stored into an empty folder, against
+//             prepared inserts of the same records in one transaction;
+//   memory    the peak resident memory of a process doing that import.
+// Prints "name: ratio (limit L)" and "name: N MiB (limit 64)"; exits 1 when
+// a value is over its limit.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Dates.h"
+#include "GenerateDeclaration.h"
+#include "Importer.h"
+#include "Layouts.h"
+#include "Workspace.h"
+
+using namespace vt;
+
+namespace {
+
+constexpr int kLines = 9999;
+
+class YesDesk : public Desk {
+ public:
+  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
+  int openDocument(const QString&) override { return 33; }
+};
+
+template <class R>
+void put(Workspace& ws, Label l, const R& r) {
+  std::memcpy(ws.buffer(l), reinterpret_cast<const char*>(&r), sizeof r);
+  ws.add(l);
+}
+
+struct Data {
+  Empresa empresa;
+  Declaracion head;
+  std::vector<Trabajadores> workers;
+  std::vector<TrabEmpre> links;
+  std::vector<DeclaraTra> lines;
+};
+
+Data makeData() {
+  Data d;
+  d.empresa.BPS = "2143256";
+  d.empresa.RUT = "210000000012";
+  d.empresa.NOMBRE = "Transportes del Este S.A.";
+  d.empresa.DIRECCION = "Av. 18 de Julio 1234";
+  d.empresa.EMAIL = "info@empresa.com.uy";
+  d.head.BPS = d.empresa.BPS;
+  d.head.RUT = d.empresa.RUT;
+  d.head.MES = *makeMonth(5, 2014);
+  for (int i = 0; i < kLines; ++i) {
+    Trabajadores w;
+    w.PAIS = 1;
+    w.TIPO = "DO";
+    w.DOCUMENTO = std::to_string(10000000 + i);
+    w.APELLIDO1 = "Rodriguez";
+    w.APELLIDO2 = "Gomez";
+    w.NOMBRE1 = "Juan";
+    w.NOMBRE2 = "Pedro";
+    w.FECHANAC = *makeDate(7, 3, 1975);
+    w.SEXO = 1;
+    w.NACIONALIDAD = 1;
+    w.DOMICILIO = "Bvar. Artigas 55";
+    w.DEPARTAMENTO = "Canelones";
+    w.TELEFONO = "099123456";
+    d.workers.push_back(w);
+    TrabEmpre l;
+    l.BPS = d.empresa.BPS;
+    l.RUT = d.empresa.RUT;
+    l.PAIS = w.PAIS;
+    l.TIPO = w.TIPO;
+    l.DOCUMENTO = w.DOCUMENTO;
+    l.INGRESO = *makeDate(1, 2, 2010);
+    d.links.push_back(l);
+    DeclaraTra t;
+    t.BPS = d.head.BPS;
+    t.MES = d.head.MES;
+    t.PAIS = w.PAIS;
+    t.TIPO = w.TIPO;
+    t.DOCUMENTO = w.DOCUMENTO;
+    t.TIPOAPORTA = 1;
+    t.CONCEPTO = 1;
+    t.JORNALES = 30;
+    t.HABERES = 1000 + i % 100;
+    t.TOTALIMPONIBLE = t.HABERES;
+    t.APORTACION = 50;
+    t.TIPOAPORTACION = 1;
+    t.HASTABSE = *makeDate(15, 5, 2014);
+    t.CODBAJA = 2;
+    d.lines.push_back(t);
+    d.head.TOTALIMPONIBLE += t.TOTALIMPONIBLE;
+    d.head.TOTALAPORTACION += t.APORTACION;
+  }
+  d.head.CANT = kLines;
+  return d;
+}
+
+void storeData(const QString& folder, const Data& d) {
+  YesDesk desk;
+  Workspace ws(folder, desk);
+  Transaction tx(ws, {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra},
+                 1, true);
+  put(ws, Label::Empresa, d.empresa);
+  put(ws, Label::Declaracion, d.head);
+  for (const auto& w : d.workers) put(ws, Label::Trabajadores, w);
+  for (const auto& l : d.links) put(ws, Label::TrabEmpre, l);
+  for (const auto& t : d.lines) put(ws, Label::DeclaraTra, t);
+  tx.commit();
+}
+
+// ---- bare SQLite ----
+
+struct Db {
+  sqlite3* db = nullptr;
+  explicit Db(const QString& folder) {
+    sqlite3_open_v2(QDir(folder).filePath("Empresa.tps").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (const char* f : {"Trabaj2.tps", "TrabEm.tps", "Declara.tps", "DecTra35.tps"}) {
+      const std::string sql = "ATTACH '" + QDir(folder).filePath(f).toStdString() + "' AS f" +
+                              std::to_string(std::hash<std::string>()(f) % 1000);
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+  }
+  ~Db() { sqlite3_close(db); }
+  sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+      std::exit(1);
+    }
+    return s;
+  }
+};
+
+void bindText(sqlite3_stmt* s, int i, std::string_view v) { sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC); }
+
+// Reads every column of the current row, as the engine does for a record.
+int64_t readRow(sqlite3_stmt* s) {
+  int64_t sum = 0;
+  const int n = sqlite3_column_count(s);
+  for (int i = 0; i < n; ++i) {
+    if (sqlite3_column_type(s, i) == SQLITE_TEXT) sum += sqlite3_column_bytes(s, i) + *sqlite3_column_text(s, i);
+    else sum += sqlite3_column_int64(s, i);
+  }
+  return sum;
+}
+
+int64_t stepAll(sqlite3_stmt* s) {
+  int64_t sum = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) sum += readRow(s);
+  sqlite3_reset(s);
+  return sum;
+}
+
+void bareReads(const QString& folder, const Data& d) {
+  Db db(folder);
+  sqlite3_stmt* head = db.prepare("SELECT * FROM Declaracion WHERE BPS=?1 AND BPSSUB=?2 AND MES=?3");
+  sqlite3_stmt* company = db.prepare("SELECT * FROM Empresa WHERE BPS=?1 AND RUT=?2");
+  sqlite3_stmt* lines = db.prepare(
+      "SELECT * FROM DeclaraTra WHERE BPS=?1 AND BPSSUB=?2 AND MES=?3 ORDER BY BPS,BPSSUB,MES,PAIS,TIPO,DOCUMENTO");
+  sqlite3_stmt* worker = db.prepare("SELECT * FROM Trabajadores WHERE PAIS=?1 AND TIPO=?2 AND DOCUMENTO=?3");
+  sqlite3_stmt* link = db.prepare("SELECT * FROM TrabEmpre WHERE PAIS=?1 AND TIPO=?2 AND DOCUMENTO=?3 AND BPS=?4");
+  int64_t sum = 0;
+  bindText(head, 1, d.head.BPS.trimmed());
+  bindText(head, 2, "");
+  sqlite3_bind_int(head, 3, d.head.MES);
+  sum += stepAll(head);
+  bindText(company, 1, d.empresa.BPS.trimmed());
+  bindText(company, 2, d.empresa.RUT.trimmed());
+  sum += stepAll(company);
+  sum += stepAll(company);
+  bindText(lines, 1, d.head.BPS.trimmed());
+  bindText(lines, 2, "");
+  sqlite3_bind_int(lines, 3, d.head.MES);
+  std::string tipo, doc;
+  while (sqlite3_step(lines) == SQLITE_ROW) {
+    sum += readRow(lines);
+    const int pais = sqlite3_column_int(lines, 3);
+    tipo.assign(reinterpret_cast<const char*>(sqlite3_column_text(lines, 4)));
+    doc.assign(reinterpret_cast<const char*>(sqlite3_column_text(lines, 5)));
+    sqlite3_bind_int(worker, 1, pais);
+    bindText(worker, 2, tipo);
+    bindText(worker, 3, doc);
+    sum += stepAll(worker);
+    sqlite3_bind_int(link, 1, pais);
+    bindText(link, 2, tipo);
+    bindText(link, 3, doc);
+    bindText(link, 4, d.head.BPS.trimmed());
+    sum += stepAll(link);
+  }
+  for (sqlite3_stmt* s : {head, company, lines, worker, link}) sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+}
+
+// A prepared insert of every column of a label's table.
+sqlite3_stmt* insertOf(Db& db, Label l) {
+  const LabelDef& d = labelDef(l);
+  std::string cols, marks;
+  for (int i = 0; i < d.fieldCount(); ++i) {
+    cols += std::string(i ? "," : "") + d.field(i).name;
+    marks += std::string(i ? "," : "") + "?";
+  }
+  return db.prepare(std::string("INSERT INTO ") + d.table + "(" + cols + ") VALUES(" + marks + ")");
+}
+
+template <class R>
+void insert(sqlite3_stmt* s, Label l, const R& r) {
+  const LabelDef& d = labelDef(l);
+  const char* rec = reinterpret_cast<const char*>(&r);
+  for (int i = 0; i < d.fieldCount(); ++i) {
+    const FieldDef& f = d.field(i);
+    if (f.type == FieldType::String) bindText(s, i + 1, fieldText(rec, f));
+    else if (f.type == FieldType::Real) sqlite3_bind_double(s, i + 1, fieldReal(rec, f));
+    else sqlite3_bind_int64(s, i + 1, fieldInt(rec, f));
+  }
+  sqlite3_step(s);
+  sqlite3_reset(s);
+}
+
+void bareInserts(const QString& folder, const Data& d) {
+  Db db(folder);
+  sqlite3_stmt* e = insertOf(db, Label::Empresa);
+  sqlite3_stmt* h = insertOf(db, Label::Declaracion);
+  sqlite3_stmt* w = insertOf(db, Label::Trabajadores);
+  sqlite3_stmt* l = insertOf(db, Label::TrabEmpre);
+  sqlite3_stmt* t = insertOf(db, Label::DeclaraTra);
+  sqlite3_exec(db.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  insert(e, Label::Empresa, d.empresa);
+  insert(h, Label::Declaracion, d.head);
+  for (size_t i = 0; i < d.workers.size(); ++i) {
+    insert(w, Label::Trabajadores, d.workers[i]);
+    insert(t, Label::DeclaraTra, d.lines[i]);
+    insert(l, Label::TrabEmpre, d.links[i]);
+  }
+  sqlite3_exec(db.db, "COMMIT", nullptr, nullptr, nullptr);
+  for (sqlite3_stmt* s : {e, h, w, l, t}) sqlite3_finalize(s);
+}
+
+// An empty data folder with every file the import writes.
+std::unique_ptr<QTemporaryDir> emptyFolder() {
+  auto dir = std::make_unique<QTemporaryDir>();
+  YesDesk desk;
+  Workspace ws(dir->path(), desk);
+  for (Label l : {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra})
+    ws.open(l);
+  return dir;
+}
+
+struct Fixture {
+  QTemporaryDir source;
+  Data data = makeData();
+  QString file;
+  Fixture() {
+    storeData(source.path(), data);
+    YesDesk desk;
+    Workspace ws(source.path(), desk);
+    ws.rec<Label::Declaracion>() = data.head;
+    ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES);
+    file = exchange::generateDeclaration(ws, false).path;
+  }
+};
+Fixture* fx = nullptr;
+
+void BM_Generate(benchmark::State& state) {
+  YesDesk desk;
+  Workspace ws(fx->source.path(), desk);
+  for (auto _ : state) {
+    ws.rec<Label::Declaracion>() = fx->data.head;
+    if (exchange::generateDeclaration(ws, false).outcome != exchange::GenerateResult::Outcome::Generated)
+      state.SkipWithError("generation failed");
+  }
+}
+void BM_GenerateBare(benchmark::State& state) {
+  for (auto _ : state) bareReads(fx->source.path(), fx->data);
+}
+void BM_Import(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = emptyFolder();
+    YesDesk desk;
+    Workspace ws(dir->path(), desk);
+    state.ResumeTiming();
+    if (!exchange::importFile(ws, fx->file).ok()) state.SkipWithError("import failed");
+  }
+}
+void BM_ImportBare(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = emptyFolder();
+    state.ResumeTiming();
+    bareInserts(dir->path(), fx->data);
+  }
+}
+
+BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenerateBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// The import of the file in a process of its own, for its peak memory.
+int importChild(const char* folder, const char* file) {
+  YesDesk desk;
+  Workspace ws(QString::fromLocal8Bit(folder), desk);
+  return exchange::importFile(ws, QString::fromLocal8Bit(file)).ok() ? 0 : 1;
+}
+
+double importPeakMiB(const QString& file) {
+  auto dir = emptyFolder();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    execl(self.constData(), self.constData(), "--import-child", dir->path().toLocal8Bit().constData(),
+          file.toLocal8Bit().constData(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1e9;
+  return double(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--import-child") {
+    QCoreApplication app(argc, argv);
+    return importChild(argv[2], argv[3]);
+  }
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  Fixture fixture;
+  fx = &fixture;
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+
+  int rc = 0;
+  auto ratio = [&](const char* name, const char* a, const char* b, double limit) {
+    const double r = collector.seconds[a] / collector.seconds[b];
+    std::printf("%s: %.2f (limit %g)\n", name, r, limit);
+    if (!(r <= limit)) rc = 1;
+  };
+  ratio("exchange_generate", "BM_Generate/iterations:5", "BM_GenerateBare/iterations:5", 3);
+  ratio("exchange_import", "BM_Import/iterations:3", "BM_ImportBare/iterations:3", 2);
+  const double mib = importPeakMiB(fixture.file);
+  std::printf("exchange_import_peak_memory: %.0f MiB (limit 64)\n", mib);
+  if (!(mib < 64)) rc = 1;
+  return rc;
+}
