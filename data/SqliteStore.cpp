@@ -122,6 +122,20 @@ class Stmt {
 
 class SqliteStore;
 
+// The stored values of a row whose record does not give them back exactly.
+struct StoredValues {
+  std::vector<sqlite3_value*> values;  // by field index
+  StoredValues(sqlite3_stmt* s, int fields) {
+    values.reserve(size_t(fields));
+    for (int i = 0; i < fields; ++i) values.push_back(sqlite3_value_dup(sqlite3_column_value(s, i + 1)));
+  }
+  ~StoredValues() {
+    for (sqlite3_value* v : values) sqlite3_value_free(v);
+  }
+  StoredValues(const StoredValues&) = delete;
+  StoredValues& operator=(const StoredValues&) = delete;
+};
+
 // Statements of one attached file, prepared once and kept while it is
 // attached.
 
@@ -139,6 +153,9 @@ class SqliteStore final : public RecordStore {
                         "CREATE TABLE IF NOT EXISTS vt_catalog(file TEXT PRIMARY KEY, label TEXT NOT NULL)",
                         nullptr, nullptr, nullptr);
       if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) rc = SQLITE_OK;
+      // A catalog that exists but cannot be written opens read-only without
+      // an error: nothing can be created or written in such a folder.
+      if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") == 1) m_catalogReadOnly = true;
     }
     if (rc != SQLITE_OK) {
       // A folder where the catalog cannot be made is used read-only.
@@ -263,15 +280,18 @@ class SqliteStore final : public RecordStore {
     // Columns, in record order, with their storage types.
     Stmt info(m_db, QStringLiteral("PRAGMA ") + sch + QStringLiteral(".table_info(") + q(d.table) + u')');
     int i = 0;
+    bool nullable = false;
     while (sqlite3_step(info.get()) == SQLITE_ROW) {
       const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
       const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2))).toUpper();
       if (i >= d.fieldCount() || name.compare(QLatin1String(d.field(i).name), Qt::CaseInsensitive) != 0 ||
           !type.startsWith(sqlType(d.field(i))))
         return makeStatus(err::InvalidFile, QStringLiteral("column %1 does not match the layout").arg(i + 1));
+      if (sqlite3_column_int(info.get(), 3) == 0) nullable = true;
       ++i;
     }
     if (i != d.fieldCount()) return makeStatus(err::InvalidFile, QStringLiteral("the file has %1 columns").arg(i));
+    if (nullable && !readOnly) normaliseStored(f);
     if (hasEngine) {
       Stmt eng(m_db, QStringLiteral("SELECT name, value FROM ") + sch + u'.' + q(kEngineTable));
       QHash<QString, QByteArray> v;
@@ -295,6 +315,30 @@ class SqliteStore final : public RecordStore {
         return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
     }
     return {};
+  }
+
+  // A table made by another client may hold NULLs and texts with trailing
+  // blanks. They read as blank, 0 and the trimmed text, but keys compare the
+  // stored values: NULL falls outside every keyset comparison and "AB  " is
+  // not equal to "AB". They are stored as the record holds them when the
+  // file is opened; the program's own tables refuse NULLs. Best effort: a
+  // file that cannot be written now keeps them.
+  void normaliseStored(DiskFile f) {
+    const LabelDef& d = fileDef(f);
+    QString where, set;
+    for (const FieldDef& fd : *d.fields) {
+      const QString c = q(fd.name);
+      const bool text = fd.type == FieldType::String;
+      where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) + c + QStringLiteral(" IS NULL");
+      if (text) where += QStringLiteral(" OR ") + c + QStringLiteral(" LIKE '% '");
+      set += (set.isEmpty() ? QString() : QStringLiteral(",")) + c +
+             (text ? QStringLiteral("=rtrim(coalesce(") + c + QStringLiteral(",''),' ')")
+                   : QStringLiteral("=coalesce(") + c + QStringLiteral(",0)"));
+    }
+    Stmt probe(m_db, QStringLiteral("SELECT 1 FROM ") + from(f) + QStringLiteral(" WHERE ") + where +
+                         QStringLiteral(" LIMIT 1"));
+    if (probe.rc() != SQLITE_OK || sqlite3_step(probe.get()) != SQLITE_ROW) return;
+    exec(QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") + where);
   }
 
   Status writeEngineTable(DiskFile f) {
@@ -352,7 +396,12 @@ class SqliteStore final : public RecordStore {
       return makeStatus(err::NoAccess);
     detach(f);
     Status s = attach(f, readOnly, false);
-    if (!s) return s;
+    if (!s) {
+      // The file is there: whatever keeps it from being opened, it is not
+      // missing, and must never be created anew over its contents.
+      if (s.code == err::NoFile) s.code = err::NoAccess, s.text = errorText(err::NoAccess);
+      return s;
+    }
     s = validate(f, readOnly);
     if (!s && s.code != err::BadKey) {
       detach(f);
@@ -366,11 +415,13 @@ class SqliteStore final : public RecordStore {
   Status createFile(DiskFile f) override {
     detach(f);
     const QString path = pathOf(f);
+    // Refused before anything is removed: a folder that cannot be written
+    // loses nothing.
+    if (m_catalogReadOnly) return makeStatus(err::NoAccess, QStringLiteral("the folder cannot be written"));
     if (QFileInfo::exists(path)) {
       if (!QFile::remove(path)) return makeStatus(err::NoAccess, QStringLiteral("cannot replace ") + path);
     }
     QFile::remove(path + QStringLiteral("-journal"));
-    if (m_catalogReadOnly) return makeStatus(err::NoAccess, QStringLiteral("the folder cannot be written"));
     Status s = attach(f, false, true);
     if (!s) return s;
     s = initialise(f);
@@ -466,34 +517,53 @@ class SqliteStore final : public RecordStore {
   }
 
   // Reads a row (rowid first, then the fields) into a record, leniently:
-  // NULL is blank or 0, a longer text keeps its first characters.
+  // NULL is blank or 0, a longer text keeps its first characters. When the
+  // record does not hold the stored values exactly, the row keeps a copy of
+  // them for keyset reads that go on after it.
   static void readRow(sqlite3_stmt* s, const LabelDef& d, Row& row) {
     row.rowid = sqlite3_column_int64(s, 0);
     row.record.resize(d.size);
+    row.stored.reset();
     char* r = row.record.data();
+    bool inexact = false;
     for (int i = 0; i < d.fieldCount(); ++i) {
       const FieldDef& f = d.field(i);
+      const int type = sqlite3_column_type(s, i + 1);
       switch (f.type) {
         case FieldType::String: {
           const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i + 1));
           const int n = sqlite3_column_bytes(s, i + 1);
           std::string_view v = t ? std::string_view(t, size_t(n)) : std::string_view();
+          if (type != SQLITE_TEXT || (n > 0 && v.back() == ' ')) inexact = true;
           if (isAscii(v)) {
+            if (v.size() > f.width) inexact = true;
             setFieldText(r, f, v);
           } else {
             std::string enc;
             for (QChar c : QString::fromUtf8(v.data(), qsizetype(v.size()))) {
               const int b = cp1252Byte(c.unicode());
+              if (b < 0) inexact = true;
               enc.push_back(b < 0 ? '?' : char(b));
             }
+            if (enc.size() > f.width) inexact = true;
             setFieldText(r, f, enc);
           }
           break;
         }
-        case FieldType::Real: setFieldReal(r, f, sqlite3_column_double(s, i + 1)); break;
-        default: setFieldInt(r, f, sqlite3_column_int64(s, i + 1)); break;
+        case FieldType::Real:
+          if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) inexact = true;
+          setFieldReal(r, f, sqlite3_column_double(s, i + 1));
+          break;
+        default: {
+          const int64_t v = sqlite3_column_int64(s, i + 1);
+          if (type != SQLITE_INTEGER) inexact = true;
+          setFieldInt(r, f, v);
+          if (fieldInt(r, f) != v) inexact = true;
+          break;
+        }
       }
     }
+    if (inexact) row.stored = std::make_shared<StoredValues>(s, d.fieldCount());
   }
 
   Status stepRows(sqlite3_stmt* s, const LabelDef& d, std::vector<Row>& out) {
@@ -602,10 +672,18 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
+  // A key component in a comparison or an order. Text compares as its
+  // index does, whatever collation the column itself was declared with
+  // (a table made by another client may declare none).
+  static QString keyColumn(const FieldDef& f) {
+    return f.type == FieldType::String ? q(f.name) + QStringLiteral(" COLLATE NOCASE") : q(f.name);
+  }
+
   QString equalsWhere(const LabelDef& d, const KeyDef& k, int n) const {
     QString w;
     for (int i = 0; i < n; ++i)
-      w += (i ? QStringLiteral(" AND ") : QString()) + q(d.field(k.components[size_t(i)]).name) + QStringLiteral("=?") + QString::number(i + 1);
+      w += (i ? QStringLiteral(" AND ") : QString()) + keyColumn(d.field(k.components[size_t(i)])) + QStringLiteral("=?") +
+           QString::number(i + 1);
     return w;
   }
 
@@ -613,7 +691,7 @@ class SqliteStore final : public RecordStore {
     QString o;
     const QString dir = desc ? QStringLiteral(" DESC") : QString();
     if (k) {
-      for (int c : k->components) o += q(d.field(c).name) + dir + u',';
+      for (int c : k->components) o += keyColumn(d.field(c)) + dir + u',';
     }
     return o + QStringLiteral("rowid") + dir;
   }
@@ -656,7 +734,7 @@ class SqliteStore final : public RecordStore {
   // Keyset read: kind is one of "fwd" (after a row), "first", "bwd" (before
   // a row), "last", "seek" (>= values), "seekb" (<= values).
   Status keyset(DiskFile f, KeyNo key, const char* kind, const char* record, int64_t rowid, int limit,
-                std::vector<Row>& out) {
+                std::vector<Row>& out, const void* storedValues = nullptr) {
     if (Status r = ready(f); !r) return r;
     const LabelDef& d = fileDef(f);
     const KeyDef* k = key.index >= 0 ? &d.key(key) : nullptr;
@@ -672,7 +750,7 @@ class SqliteStore final : public RecordStore {
         QString lhs, rhs;
         int p = 1;
         for (int i = 0; i < nk; ++i) {
-          lhs += (i ? QStringLiteral(",") : QString()) + q(d.field(k->components[size_t(i)]).name);
+          lhs += (i ? QStringLiteral(",") : QString()) + keyColumn(d.field(k->components[size_t(i)]));
           rhs += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(p++);
         }
         if (withRow) {
@@ -688,7 +766,14 @@ class SqliteStore final : public RecordStore {
     if (!s) return sqlError(sqlite3_errcode(m_db));
     int p = 1;
     if (withValues) {
-      for (int i = 0; i < nk; ++i) bindField(s, p++, d.field(k->components[size_t(i)]), record);
+      // Going on after a row: from its stored values when the record does
+      // not hold them exactly, so that the read always moves on.
+      const auto* stored = withRow ? static_cast<const StoredValues*>(storedValues) : nullptr;
+      for (int i = 0; i < nk; ++i) {
+        const int c = k->components[size_t(i)];
+        if (stored) sqlite3_bind_value(s, p++, stored->values[size_t(c)]);
+        else bindField(s, p++, d.field(c), record);
+      }
       if (withRow) sqlite3_bind_int64(s, p++, rowid);
     }
     sqlite3_bind_int(s, 100, limit);
@@ -766,11 +851,11 @@ class SqliteCursor final : public Cursor {
   SqliteCursor(SqliteStore& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
   Status forward(const Row* from, int n, std::vector<Row>& out) override {
     if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out);
+    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out, from->stored.get());
   }
   Status backward(const Row* from, int n, std::vector<Row>& out) override {
     if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out);
+    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out, from->stored.get());
   }
   Status seek(const char* record, int n, std::vector<Row>& out) override {
     return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);

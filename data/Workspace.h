@@ -20,6 +20,11 @@ class RecordStore;
 struct Row {
   std::vector<char> record;
   int64_t rowid = 0;
+  // The stored values, kept by the engine only when the record does not
+  // give them back exactly (a row written by another client with trailing
+  // blanks, a longer text, NULL, ...), so that reading on after this row
+  // continues from where it really stands in key order.
+  std::shared_ptr<const void> stored;
 };
 
 // An ordered reader over one label in the order of one key (or the stored
