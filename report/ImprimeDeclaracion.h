@@ -22,7 +22,7 @@ struct ImprimeOptions {
   // its copies and collation as the user set them; the system's default
   // printer when null. Not owned.
   PrinterPort* printer = nullptr;
-  // The file of the display strings, looked up in the current folder.
+  // The file of the display strings, looked for in the data folder.
   QString stringsFile = QStringLiteral("CPCSRPTS.INI");
 };
 

@@ -1,7 +1,12 @@
 #include <QCoreApplication>
+#ifdef VT_HAS_REPORT
+#include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Tool.h"
@@ -51,8 +56,34 @@ static int usage() {
   return 2;
 }
 
+// Commands that draw text need a GUI application; it never shows a window,
+// so the offscreen platform serves unless another one is given.
+static bool drawsText(int argc, char** argv) {
+#ifdef VT_HAS_REPORT
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--dir") == 0) {
+      ++i;
+      continue;
+    }
+    return std::strcmp(argv[i], "print") == 0;
+  }
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return false;
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+#ifdef VT_HAS_REPORT
+  if (drawsText(argc, argv)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  }
+#endif
+  if (!application) application = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   QString folder = QDir::currentPath();
   if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {

@@ -1,0 +1,282 @@
+#include "ImprimeDeclaracion.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPrinter>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "DeclarationReport.h"
+#include "OpenRepair.h"
+#include "ReportPrinting.h"
+#include "ReportStrings.h"
+
+namespace vt {
+
+namespace {
+
+// Text key components compare as the engine's keys do: without regard to
+// the case of A-Z and to trailing blanks.
+bool sameText(std::string_view a, std::string_view b) {
+  a = rtrim(a);
+  b = rtrim(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool sameKey(Label l, KeyNo key, const char* a, const char* b) {
+  const LabelDef& d = labelDef(l);
+  for (int c : d.key(key).components) {
+    const FieldDef& f = d.field(c);
+    if (f.type == FieldType::String) {
+      if (!sameText(fieldText(a, f), fieldText(b, f))) return false;
+    } else if (f.type == FieldType::Real) {
+      if (fieldReal(a, f) != fieldReal(b, f)) return false;
+    } else if (fieldInt(a, f) != fieldInt(b, f)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads records of one label by one key through a cursor of its own, so
+// that no record buffer of the workspace changes.
+template <class R>
+class LookUp {
+ public:
+  LookUp(Workspace& ws, Label l, KeyNo key) : m_label(l), m_key(key), m_cursor(ws.cursor(l, key)) {}
+  // The record whose key value equals the one in `wanted`; nothing when
+  // there is none.
+  std::optional<R> find(const R& wanted) {
+    if (!m_cursor) return std::nullopt;
+    m_rows.clear();
+    const char* w = reinterpret_cast<const char*>(&wanted);
+    if (!m_cursor->seek(w, 1, m_rows) || m_rows.empty()) return std::nullopt;
+    const Row& row = m_rows.front();
+    if (row.record.size() < sizeof(R) || !sameKey(m_label, m_key, row.record.data(), w))
+      return std::nullopt;
+    R found;
+    std::memcpy(static_cast<void*>(&found), row.record.data(), sizeof(R));
+    return found;
+  }
+
+ private:
+  Label m_label;
+  KeyNo m_key;
+  std::unique_ptr<Cursor> m_cursor;
+  std::vector<Row> m_rows;
+};
+
+// The header of the declaration a line belongs to, with its company's name;
+// blank where the joined record is missing.
+ReportHeader headerOf(Workspace& ws, const AuxDT& line, const QDateTime& runAt) {
+  ReportHeader h;
+  h.runAt = runAt;
+  AuxDC wantDc;
+  wantDc.BPS = line.BPS;
+  wantDc.BPSSUB = line.BPSSUB;
+  wantDc.MES = line.MES;
+  if (auto dc = LookUp<AuxDC>(ws, Label::AuxDC, AuxDC::CLAVEBPSBPSSUBMES).find(wantDc)) {
+    h.dc = *dc;
+    Empresa wantEmp;
+    wantEmp.BPS = dc->BPS;
+    wantEmp.RUT = dc->RUT;
+    if (auto emp = LookUp<Empresa>(ws, Label::Empresa, Empresa::CLAVEBPSRUT).find(wantEmp))
+      h.NOMBRE = emp->NOMBRE;
+  }
+  return h;
+}
+
+// A work-file line with its worker's names.
+ReportLine lineOf(LookUp<Trabajadores>& workers, const AuxDT& aux) {
+  ReportLine line{aux, {}, {}, 0, 0};
+  Trabajadores want;
+  want.PAIS = aux.PAIS;
+  want.TIPO = aux.TIPO;
+  want.DOCUMENTO = aux.DOCUMENTO;
+  if (auto tra = workers.find(want)) {
+    line.APELLIDO1 = tra->APELLIDO1;
+    line.NOMBRE1 = tra->NOMBRE1;
+  }
+  return line;
+}
+
+// The four files of the report, opened with repair; the ones this run
+// opened are closed again when it ends, the others stay as they were.
+class ReportFiles {
+ public:
+  explicit ReportFiles(Workspace& ws) : m_ws(ws) {}
+  ~ReportFiles() {
+    for (Label l : m_opened) m_ws.close(l);
+  }
+  // Empty when every file is open; else the text the program halts with.
+  QString open() {
+    for (Label l : {Label::AuxDC, Label::AuxDT, Label::Empresa, Label::Trabajadores}) {
+      const bool was = m_ws.isOpen(l);
+      const OpenOutcome outcome = openWithRepair(m_ws, l, /*mayCreate=*/true);
+      if (!outcome.halt.isEmpty()) return outcome.halt;
+      if (!was) m_opened.push_back(l);
+    }
+    return QString();
+  }
+
+ private:
+  Workspace& m_ws;
+  std::vector<Label> m_opened;
+};
+
+// Makes the remembered folder current again when something changed it.
+struct FolderGuard {
+  QString folder = QDir::currentPath();
+  ~FolderGuard() {
+    if (QDir::currentPath() != folder) QDir::setCurrent(folder);
+  }
+};
+
+QString percentLine(int percent, const ReportStrings& s) {
+  return QStringLiteral("%1").arg(percent, 3) + s.ProgWinPctText;
+}
+
+}  // namespace
+
+ImprimeDeclaracion::ImprimeDeclaracion(Workspace& ws, ImprimeOptions options)
+    : m_ws(ws), m_options(std::move(options)) {}
+
+ImprimeResult ImprimeDeclaracion::run() {
+  using Mode = ImprimeOptions::Mode;
+  ImprimeResult result;
+  FolderGuard folder;
+  Desk& desk = m_ws.desk();
+  ReportPassedTexts passed;
+  passed.askPrvwDialogTitle = QStringLiteral("Vista Previa");
+  passed.askPrvwDialogText = QStringLiteral("Desea una Vista Previa ?");
+  const ReportStrings s = loadReportStrings(m_ws.folder(), m_options.stringsFile, passed);
+
+  bool preview = m_options.mode == Mode::Preview;
+  if (m_options.mode == Mode::Ask) {
+    const Button b = desk.message(Message{s.AskPrvwDialogTitle, s.AskPrvwDialogText,
+                                          Icon::Question, Yes | No | Cancel, Yes});
+    if (b != Yes && b != No) return result;  // Cancel: nothing opened, no message
+    preview = b == Yes;
+  }
+
+  ReportFiles files(m_ws);
+  result.halt = files.open();
+  if (!result.halt.isEmpty()) return result;
+
+  int64_t total = 0;
+  m_ws.count(Label::AuxDT, total);
+  int rowsRead = 0;
+  int percent = 0;
+
+  std::unique_ptr<DeclarationReport> report;
+  bool cancelled = false;  // the user confirmed the cancel
+  bool partial = false;    // ... and asked to preview what was made
+  {
+    auto progress =
+        desk.progress(preview ? s.ProgWinTitlePrvw : s.ProgWinTitlePrnt, /*cancellable=*/true);
+    progress->setPercent(0);
+    progress->setText(s.ProgWinUsrText, percentLine(0, s));
+    const QDateTime runAt = QDateTime::currentDateTime();
+    auto cursor = m_ws.cursor(Label::AuxDT, AuxDT::CLAVEBPSBPSSUBMESPAISTIPODOC);
+    LookUp<Trabajadores> workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
+    Row last;
+    bool haveLast = false;
+    while (cursor) {
+      std::vector<Row> batch;
+      const Status st = cursor->forward(haveLast ? &last : nullptr, kStep, batch);
+      if (!st && st.code != err::NoRecord) {
+        warnRecordRetrieval(m_ws, Label::AuxDT, st);
+        break;
+      }
+      if (batch.empty()) break;
+      for (const Row& row : batch) {
+        AuxDT aux;
+        std::memcpy(static_cast<void*>(&aux), row.record.data(),
+                    std::min(sizeof aux, row.record.size()));
+        if (!report) report = std::make_unique<DeclarationReport>(headerOf(m_ws, aux, runAt));
+        report->addLine(lineOf(workers, aux));
+        ++rowsRead;
+        if (percent < 100 && total > 0) {
+          const int now = int(std::min<int64_t>(100, int64_t(rowsRead) * 100 / total));
+          if (now != percent) {
+            percent = now;
+            progress->setPercent(percent);
+            progress->setText(s.ProgWinUsrText, percentLine(percent, s));
+          }
+        }
+      }
+      last = batch.back();
+      haveLast = true;
+      if (!progress->poll()) continue;
+      // Cancel or Esc while the report runs.
+      if (desk.message(Message{s.CancelAreYouSureTitle, s.CancelAreYouSureText, Icon::Question,
+                               Yes | No, No}) != Yes)
+        continue;
+      if (preview && report && report->pagesMade() >= 1) {
+        const Button b = desk.message(Message{s.CancelPrvwPartialTitle, s.CancelPrvwPartialText,
+                                              Icon::Question, Yes | No | Ignore, No});
+        if (b == Ignore) continue;
+        partial = b == Yes;
+      }
+      cancelled = true;
+      break;
+    }
+  }  // the progress window closes
+
+  if (cancelled && !partial) return result;
+  if (report && !cancelled) report->finish();
+
+  PrinterPort* printer = m_options.printer;
+  std::unique_ptr<QPrinter> defaultPrinter;
+  std::unique_ptr<QtPrinterPort> defaultPort;
+  auto printerToUse = [&]() -> PrinterPort& {
+    if (!printer) {
+      defaultPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      defaultPort = std::make_unique<QtPrinterPort>(*defaultPrinter);
+      printer = defaultPort.get();
+    }
+    return *printer;
+  };
+  auto printFailed = [&] {
+    desk.tell(QStringLiteral("ATENCION"), QStringLiteral("No se pudo imprimir la Declaración."));
+  };
+
+  const QString title = QString::fromLatin1(kTitle);
+  if (preview) {
+    if (!report || report->pageCount() == 0) {
+      desk.tell(s.NothingToPrvwTitle, s.NothingToPrvwText);
+      return result;
+    }
+    result.pages = report->pageCount();
+    if (!desk.preview(*report, title)) return result;
+    result.completed = printPages(*report, printerToUse(), title);
+    if (!result.completed) printFailed();
+    return result;
+  }
+
+  if (!report || report->pageCount() == 0) {
+    desk.tell(s.NothingToPrntTitle, s.NothingToPrntText);
+    return result;
+  }
+  result.pages = report->pageCount();
+  if (m_options.mode == Mode::Pdf) {
+    result.completed = writePdf(*report, m_options.pdfPath, title);
+    if (!result.completed)
+      desk.tell(QStringLiteral("ATENCION"),
+                QStringLiteral("No se pudo escribir el archivo|%1").arg(m_options.pdfPath));
+    return result;
+  }
+  result.completed = printPages(*report, printerToUse(), title);
+  if (!result.completed) printFailed();
+  return result;
+}
+
+}  // namespace vt
