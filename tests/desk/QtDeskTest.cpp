@@ -1,0 +1,170 @@
+#include "QtDesk.h"
+
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "GuiScript.h"
+#include "Hosting.h"
+
+namespace vt {
+namespace {
+
+TEST(QtDesk, MessageBoxShowsWhatWasAskedAndReturnsThePressedButton) {
+  struct Case {
+    int buttons;
+    Button defaultButton;
+    Icon icon;
+    QMessageBox::StandardButton press;  // NoButton: Enter takes the default
+    Button expected;
+    QMessageBox::Icon qtIcon;
+  };
+  const Case cases[] = {
+      {Ok, Ok, Icon::Exclamation, QMessageBox::NoButton, Ok, QMessageBox::Warning},
+      {Yes | No, No, Icon::Question, QMessageBox::NoButton, No, QMessageBox::Question},
+      {Yes | No, No, Icon::Question, QMessageBox::Yes, Yes, QMessageBox::Question},
+      {Yes | No | Cancel, Cancel, Icon::Question, QMessageBox::NoButton, Cancel, QMessageBox::Question},
+      {Yes | No | Cancel, Cancel, Icon::Question, QMessageBox::No, No, QMessageBox::Question},
+      {Yes | No | Ignore, Yes, Icon::Hand, QMessageBox::Ignore, Ignore, QMessageBox::Critical},
+  };
+  QtDesk desk;
+  for (const Case& c : cases) {
+    QString text, title;
+    int count = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    test::whenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      title = box->windowTitle();
+      icon = box->icon();
+      count = int(box->buttons().size());
+      EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+      if (c.press == QMessageBox::NoButton) QTest::keyClick(box, Qt::Key_Return);
+      else box->button(c.press)->click();
+    });
+    const Button got = desk.message(Message{"ATENCION", "uno|dos", c.icon, c.buttons, c.defaultButton});
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(text, "uno\ndos");
+    EXPECT_EQ(title, "ATENCION");
+    EXPECT_EQ(icon, c.qtIcon);
+    EXPECT_EQ(count, __builtin_popcount(unsigned(c.buttons)));
+  }
+}
+
+TEST(QtDesk, OpenDocumentMapsTheOpenerToDesktopCodes) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("a.txt");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  struct Case {
+    const char* command;
+    QString path;
+    int expected;
+  };
+  const Case cases[] = {
+      {"true", file, 42},
+      {"false", file, 31},                      // no program for the file
+      {"/nonexistent/opener", file, 31},        // no opener at all
+      {"true", dir.filePath("missing.txt"), 2}, // file not found
+  };
+  for (const Case& c : cases) {
+    QtDesk desk;
+    desk.setOpenCommand(QString::fromLatin1(c.command));
+    EXPECT_EQ(desk.openDocument(c.path), c.expected) << c.command << " " << c.path.toStdString();
+  }
+}
+
+TEST(QtDesk, WaitCursorNests) {
+  QtDesk desk;
+  desk.setBusy(true);
+  desk.setBusy(true);
+  desk.setBusy(false);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  desk.setBusy(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  desk.setBusy(false);  // unpaired: ignored
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtDesk, ProgressCancelsOnEscOnce) {
+  QtDesk desk;
+  auto p = desk.progress("Importar", true);
+  p->setText("Leyendo", "linea 1");
+  p->setPercent(50);
+  EXPECT_FALSE(p->poll());
+  QWidget* w = QApplication::activeModalWidget();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->objectName(), "Progress");
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_TRUE(p->poll());
+  EXPECT_FALSE(p->poll());
+  p.reset();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtDesk, FileDialogHasTheTitleAndFilterAndMayBeCancelled) {
+  QtDesk desk;
+  QString title;
+  QStringList filters;
+  test::whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    title = d->windowTitle();
+    filters = d->nameFilters();
+    d->reject();
+  });
+  const auto r = desk.chooseFile(FileRequest{"Seleccione el Archivo Generado", {{"TXT Files", "*.txt"}}, {}, false});
+  EXPECT_FALSE(r.has_value());
+  EXPECT_EQ(title, "Seleccione el Archivo Generado");
+  EXPECT_EQ(filters, QStringList{"TXT Files (*.txt)"});
+}
+
+// A window with something to show.
+Window* window() {
+  auto* w = new Window;
+  w->setDesignedSize(QSize(120, 60));
+  return w;
+}
+
+TEST(Hosting, ChildWindowDisablesItsOpenerUntilItEnds) {
+  QWidget opener;
+  opener.show();
+  auto* w = window();
+  std::optional<Response> heard;
+  openChild(w, &opener, [&](Response r) { heard = r; });
+  EXPECT_FALSE(opener.isEnabled());
+  EXPECT_FALSE(w->isModalHosted());
+  EXPECT_FALSE(heard);
+  w->finish(Response::Completed);
+  EXPECT_TRUE(opener.isEnabled());
+  EXPECT_EQ(heard, Response::Completed);
+}
+
+TEST(Hosting, ModalWindowsBlockAndWhatTheyOpenIsModalToo) {
+  std::optional<Response> inner;
+  bool innerModal = false;
+  test::whenModal([&](QWidget* outerDialog) {
+    EXPECT_EQ(outerDialog->windowModality(), Qt::ApplicationModal);
+    auto* outer = outerDialog->findChild<Window*>();
+    ASSERT_NE(outer, nullptr);
+    test::whenModal([&](QWidget* d) {
+      innerModal = d->windowModality() == Qt::ApplicationModal;
+      d->close();  // the close box: cancelled
+    });
+    openFrom(outer, window(), false, [&](Response r) { inner = r; });
+    outer->finish(Response::Completed);
+  });
+  EXPECT_EQ(runModal(window()), Response::Completed);
+  EXPECT_TRUE(innerModal);
+  EXPECT_EQ(inner, Response::Cancelled);
+}
+
+}  // namespace
+}  // namespace vt
