@@ -150,6 +150,20 @@ TEST_F(Startup_, declarationsUpgradeDeletesThePrintLinesAndCopiesWithNoTickets) 
   EXPECT_EQ(QStringList(), start());
 }
 
+TEST_F(Startup_, declarationsUpgradeDoesNotRunWhenDeclaraTraHoldsALineAndKeepsThePrintLines) {
+  oldLines(2);
+  {
+    auto ws = t.workspace();
+    ws->clear(Label::DeclaraTra);
+    ASSERT_TRUE(ws->add(Label::DeclaraTra));
+    ws->clear(Label::AuxDT);
+    ASSERT_TRUE(ws->add(Label::AuxDT));
+  }
+  EXPECT_EQ(QStringList(), start());
+  EXPECT_EQ(1, count(Label::DeclaraTra));
+  EXPECT_EQ(1, count(Label::AuxDT));
+}
+
 TEST_F(Startup_, bothUpgradesDueRunWorkersFirstEachWithItsMessages) {
   oldLines(1);
   oldWorkers({"111"});
