@@ -2,6 +2,7 @@
 
 #include "DeclarationCodec.h"
 #include "Dates.h"
+#include "OrderedLookup.h"
 
 namespace vt::exchange {
 namespace {
@@ -105,6 +106,8 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
   t.MES = d.MES;
   if (out.io = m_ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !out.io) return out;
   std::string tipo4, tipo5, tipo6;
+  OrderedLookup workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
+  OrderedLookup links(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS);
   for (;;) {
     const Status s = m_ws.next(Label::DeclaraTra);
     if (s.code == err::NoRecord) break;
@@ -114,20 +117,28 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     }
     if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) || t.MES != d.MES) break;
 
-    m_ws.clear(Label::Trabajadores);
+    // The lines come in the order of both keys, so the lookups read ahead.
     Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-    w.PAIS = t.PAIS;
-    w.TIPO = t.TIPO.view();
-    w.DOCUMENTO = t.DOCUMENTO.view();
-    if (!m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO)) m_ws.clear(Label::Trabajadores);
-    m_ws.clear(Label::TrabEmpre);
+    Trabajadores wantWorker;
+    wantWorker.PAIS = t.PAIS;
+    wantWorker.TIPO = t.TIPO;
+    wantWorker.DOCUMENTO = t.DOCUMENTO;
+    if (Status r = workers.find(asBytes(&wantWorker)); !r && r.code != err::NotFound) {
+      out.io = r;
+      return out;
+    }
     TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
-    link.PAIS = t.PAIS;
-    link.TIPO = t.TIPO.view();
-    link.DOCUMENTO = t.DOCUMENTO.view();
-    link.BPS = t.BPS.view();
-    const bool linked = m_ws.fetch(Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS).ok();
-    if (!linked) m_ws.clear(Label::TrabEmpre);
+    TrabEmpre wantLink;
+    wantLink.PAIS = t.PAIS;
+    wantLink.TIPO = t.TIPO;
+    wantLink.DOCUMENTO = t.DOCUMENTO;
+    wantLink.BPS = t.BPS;
+    const Status found = links.find(asBytes(&wantLink));
+    if (!found && found.code != err::NotFound) {
+      out.io = found;
+      return out;
+    }
+    const bool linked = found.ok();
     if (QString missing = missingData(t, linked); !missing.isEmpty()) return stop(missing);
 
     src.worker = asBytes(&w);
