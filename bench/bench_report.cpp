@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -24,16 +26,16 @@ struct Declaration {
   std::unique_ptr<vt::DeclarationReport> report;
   QTemporaryDir dir;
 
-  Declaration() {
+  explicit Declaration(int lines = kLines) {
     vt::ReportHeader h;
     h.dc.MES = *vt::makeMonth(3, 2014);
     h.dc.BPS = "2100345";
     h.dc.RUT = "210034500018";
-    h.dc.CANT = kLines;
+    h.dc.CANT = uint16_t(lines);
     h.NOMBRE = "CONSTRUCTORA DEL SUR";
     h.runAt = QDateTime::currentDateTime();
     report = std::make_unique<vt::DeclarationReport>(h);
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
       vt::ReportLine l;
       l.aux.BPS = h.dc.BPS;
       l.aux.MES = h.dc.MES;
@@ -58,6 +60,28 @@ struct Declaration {
 Declaration& declaration() {
   static Declaration d;
   return d;
+}
+
+// Resident memory of the process in kB: now, and its peak since the last
+// reset of the peak.
+long statusKb(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// Memory taken while a report is written to PDF, above what the process
+// held before: the rows are already made, so what is left is what the
+// writing keeps per page. -1 when the system cannot tell.
+long pdfPeakGrowthKb(const vt::DeclarationReport& report, const QString& path) {
+  QFile reset(QStringLiteral("/proc/self/clear_refs"));
+  if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return -1;
+  reset.close();
+  const long before = statusKb("VmRSS:");
+  vt::writePdf(report, path, QStringLiteral("Imprime:Declaracion"));
+  return statusKb("VmHWM:") - before;
 }
 
 void BM_ReportPdf(benchmark::State& state) {
@@ -132,12 +156,24 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  declaration();
+  // Ten times the pages should not take ten times the memory: pages are
+  // drawn one at a time from the rows and none is kept.
+  Declaration small(kLines / 10);
+  Declaration& big = declaration();
+  pdfPeakGrowthKb(*small.report, small.path("warm.pdf"));  // fonts and caches loaded once
+  const long smallKb = pdfPeakGrowthKb(*small.report, small.path("small.pdf"));
+  const long bigKb = pdfPeakGrowthKb(*big.report, big.path("big.pdf"));
+  std::fprintf(stderr, "peak growth writing the PDF: %ld kB for %d pages, %ld kB for %d pages\n",
+               smallKb, small.report->pageCount(), bigKb, big.report->pageCount());
+  if (smallKb >= 0 && bigKb >= 0)
+    std::printf("report_pdf_memory_10x_pages: %.2f (limit 2.0)\n",
+                double(std::max(bigKb, 1L)) / double(std::max(smallKb, 256L)));
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.times["BM_ReportPdf/iterations:3"];
   const double bare = reporter.times["BM_BarePdf/iterations:3"];
   if (bare > 0) std::printf("report_pdf_10000_lines: %.2f (limit 2.0)\n", ours / bare);
+
   benchmark::Shutdown();
   return 0;
 }

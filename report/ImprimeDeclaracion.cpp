@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QPrinter>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -235,12 +234,10 @@ ImprimeResult ImprimeDeclaracion::run() {
   if (report && !cancelled) report->finish();
 
   PrinterPort* printer = m_options.printer;
-  std::unique_ptr<QPrinter> defaultPrinter;
   std::unique_ptr<QtPrinterPort> defaultPort;
   auto printerToUse = [&]() -> PrinterPort& {
     if (!printer) {
-      defaultPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      defaultPort = std::make_unique<QtPrinterPort>(*defaultPrinter);
+      defaultPort = std::make_unique<QtPrinterPort>(reportPrinter());
       printer = defaultPort.get();
     }
     return *printer;

@@ -19,8 +19,8 @@ struct ImprimeOptions {
   Mode mode = Mode::Ask;
   QString pdfPath;
   // The printer for direct printing and for printing from the preview, with
-  // its copies and collation as the user set them; the system's default
-  // printer when null. Not owned.
+  // its copies and collation as the user set them; reportPrinter() when
+  // null. Not owned.
   PrinterPort* printer = nullptr;
   // The file of the display strings, looked for in the data folder.
   QString stringsFile = QStringLiteral("CPCSRPTS.INI");

@@ -109,6 +109,11 @@ bool QtPrinterPort::end() {
   return ok && m_printer.printerState() != QPrinter::Error;
 }
 
+QPrinter& reportPrinter() {
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);  // never destroyed
+  return *printer;
+}
+
 // ----- PDF -----
 
 bool writePdf(const PageSet& pages, const QString& path, const QString& title) {

@@ -70,6 +70,12 @@ class QtPrinterPort : public PrinterPort {
   Job* m_job = nullptr;
 };
 
+// The printer the report prints on when its caller names none: the
+// system's default printer at first, at high resolution. The frame's printer
+// set-up edits this one, so the copies and collation chosen there are the
+// ones the report honours. Lives until the process ends; GUI thread only.
+QPrinter& reportPrinter();
+
 // Writes every page to a PDF file at a resolution of 1000 dots per inch, so
 // that the layout's thousandths are the file's own units. False when the
 // file cannot be written.

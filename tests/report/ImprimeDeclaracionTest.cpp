@@ -160,6 +160,8 @@ TEST(ImprimeDeclaracion, joinsRecomputesInMemoryAndRestoresTheFolder) {
   EXPECT_EQ("1001", desk.lines[1].aux.DOCUMENTO.toQString());
   EXPECT_DOUBLE_EQ(5, desk.lines[0].aux.APORTACION);  // 0.5 % of 1000, not the stored 99
   EXPECT_DOUBLE_EQ(15, desk.totals.L_APORTACION2);
+  EXPECT_EQ(QStringList({"|  0% Completed", "| 33% Completed", "| 66% Completed", "|100% Completed"}),
+            desk.progressTexts);
 
   // The work file keeps what it holds.
   auto cursor = ws.cursor(Label::AuxDT, AuxDT::CLAVEBPSBPSSUBMESPAISTIPODOC);
