@@ -1,5 +1,6 @@
 #include "ListModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vt {
@@ -72,10 +73,12 @@ int ListModel::reloadAt(const char* record, int64_t rowid) {
     return int(m_rows.size()) - 1;
   }
   const bool end = int(after.size()) < kPage;
-  // A few rows before it, so that it shows in its place among the others.
+  // Rows before it, so that it shows in its place among the others: a few,
+  // or enough to fill a page when the file ends soon after it.
+  const int wanted = std::max(kPage / 4, kPage - int(after.size()));
   std::vector<Row> before;
-  m_cursor->backward(&after.front(), kPage / 4, before);
-  const bool start = int(before.size()) < kPage / 4;
+  m_cursor->backward(&after.front(), wanted, before);
+  const bool start = int(before.size()) < wanted;
   std::vector<Row> rows(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
   const int first = int(rows.size());
   rows.insert(rows.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));

@@ -1,0 +1,138 @@
+// Screenshots of the desktop program for a person to look at: runs the
+// program's own start-up and frame on the data folder it is started in,
+// chooses menu entries and keys as a user would, and saves PNG pictures of
+// the screen into the folder given as its argument. Run it through
+// tests/screens/screens.sh, which seeds a folder and starts it under Xvfb.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "FormWindow.h"
+#include "Hosting.h"
+#include "ListWindow.h"
+#include "MainFrame.h"
+#include "MasterLists.h"
+#include "Program.h"
+#include "QtDesk.h"
+#include "Startup.h"
+
+namespace {
+
+QString g_out;
+
+void settle(int ms = 300) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void shot(const char* name) {
+  settle();
+  const QString path = QDir(g_out).filePath(QString::fromLatin1(name) + ".png");
+  QApplication::primaryScreen()->grabWindow(0).save(path);
+  std::printf("%s\n", qPrintable(path));
+}
+
+void seed(const QString& folder, vt::Desk& desk) {
+  vt::Workspace ws(folder, desk);
+  const char* names[] = {"Mercado Central", "Alfa Ltda", "Pinos SA", "Zeta SRL", "Norte SA",
+                         "Barraca Oriental", "Cooperativa del Este", "Distribuidora Sur",
+                         "Estancia La Paz", "Frigorífico Ñandú", "Gráfica Unión", "Hotel Colonia"};
+  int i = 0;
+  for (const char* n : names) {
+    ws.clear(vt::Label::Empresa);
+    auto& e = ws.rec<vt::Label::Empresa>();
+    e.BPS.setText(QString::number(210000 + 37 * i));
+    e.RUT.setText(QString::number(2100000000 + 12345 * i));
+    e.NOMBRE.setText(QString::fromUtf8(n));
+    e.DIRECCION.setText(QStringLiteral("Av. 18 de Julio %1").arg(1000 + i));
+    e.DEPARTAMENTO.setText(QStringLiteral("Montevideo"));
+    e.TELEFONO.setText(QStringLiteral("2900 %1").arg(1000 + i));
+    e.EMAIL.setText(QStringLiteral("contacto%1@empresa.uy").arg(i));
+    ws.add(vt::Label::Empresa);
+    ++i;
+  }
+}
+
+// A companies list with grouped headers, to look at their drawing.
+const vt::ListDecl& groupedDemo() {
+  static const vt::ListDecl d{
+      .name = "GroupedHeaders",
+      .procedure = "Empresas",
+      .title = "Encabezados agrupados",
+      .label = vt::Label::Empresa,
+      .status = "Browsing the Empresa file",
+      .columns = {{"BPS", 60, Qt::AlignLeft, "BPS", "@s14", {}, "Empresa"},
+                  {"RUT", 60, Qt::AlignRight, "RUT", "@s14", Qt::AlignCenter, "Empresa"},
+                  {"Nombre", 168, Qt::AlignLeft, "NOMBRE", "@s40"}},
+      .tabs = {{"Por BPS y RUT", 0, "BPS"}},
+      .buttons = {vt::buttons::Close},
+  };
+  return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vantu-screens OUTPUT_DIR [--seed]\n");
+    return 2;
+  }
+  g_out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(g_out);
+  vt::registerProgram();
+  vt::QtDesk desk;
+  const QString folder = QDir::currentPath();
+  if (argc > 2 && QByteArray(argv[2]) == "--seed") seed(folder, desk);
+
+  vt::Startup startup(folder, desk);
+  auto* frame = new vt::MainFrame(startup, desk, folder);
+  frame->resize(1100, 760);
+  frame->open();
+  // Without a window manager nothing gives the frame the keyboard focus.
+  frame->activateWindow();
+  QTimer::singleShot(200, [&] {
+    frame->activateWindow();
+    shot("01-frame");
+    frame->findChild<QAction*>("BROWSEEMPRESA")->trigger();
+    auto* list = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    list->parentWidget()->move(20, 20);
+    list->view()->setFocus();
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    shot("02-companies");
+    list->tabs()->setCurrentIndex(1);
+    list->view()->setFocus();
+    QTest::keyClicks(list->view(), "p");
+    shot("03-companies-by-name-locator-p");
+    QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+    auto* form = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    form->parentWidget()->move(380, 140);
+    form->control("EMP:NOMBRE")->setFocus();
+    shot("04-company-form");
+    form->cancel();
+    vt::openChild(new vt::ListWindow(list->workspace(), groupedDemo(), vt::Request::None), nullptr);
+    frame->area()->subWindowList().last()->move(520, 30);
+    shot("05-grouped-headers");
+    frame->findChild<QAction*>("AYUDAACERCADE")->trigger();
+    frame->area()->subWindowList().last()->move(700, 420);
+    frame->findChild<QAction*>("UTILESIMPORTAR")->trigger();
+    frame->area()->subWindowList().last()->move(40, 430);
+    shot("06-about-and-import");
+    frame->close();
+  });
+  const int rc = app.exec();
+  delete frame;
+  startup.shutdown();
+  return rc;
+}
