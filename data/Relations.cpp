@@ -257,10 +257,44 @@ std::vector<Label> relatedLabels(Label l) {
   return out;
 }
 
+namespace {
+
+// The labels a delete (or a change) of `l` may write: `l` and whatever its
+// cascades reach.
+std::vector<Label> written(Label l, bool onDelete) {
+  std::vector<Label> out{l};
+  for (size_t i = 0; i < out.size(); ++i) {
+    for (const Relation& r : relations()) {
+      const RelAction a = onDelete ? r.onDelete : r.onChange;
+      if (r.parent != out[i] || a != RelAction::Cascade) continue;
+      if (std::find(out.begin(), out.end(), r.child) == out.end()) out.push_back(r.child);
+    }
+  }
+  return out;
+}
+
+// The files a delete or change frames its transaction on: the label and
+// all its related files, opened as any open does. A related file that could
+// only be opened read-only (a code file handed over on read-only media), or
+// not at all (its message shown), is left out when the operation never
+// writes it: it is read, if at all, outside the lock.
+std::vector<Label> framed(Workspace& ws, Label l, bool onDelete) {
+  const std::vector<Label> writes = written(l, onDelete);
+  std::vector<Label> out;
+  for (Label x : relatedLabels(l)) {
+    const bool writes_x = std::find(writes.begin(), writes.end(), x) != writes.end();
+    if (!writes_x && (!ws.open(x) || ws.isReadOnly(x))) continue;
+    out.push_back(x);
+  }
+  return out;
+}
+
+}  // namespace
+
 Status deleteWithDependants(Workspace& ws, Label l) {
   const int64_t rowid = ws.position(l);
   if (rowid == 0) return makeStatus(err::NoRecord);
-  Transaction t(ws, relatedLabels(l), 2);
+  Transaction t(ws, framed(ws, l, true), 2);
   if (!t.ok()) return cancelled(ws, t);
   Row row;
   if (Status s = ws.store().read(fileOf(l), rowid, row); !s) return s;
@@ -285,7 +319,7 @@ Status deleteWithDependants(Workspace& ws, Label l) {
 Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* failed) {
   const int64_t rowid = ws.position(l);
   if (rowid == 0) return makeStatus(err::NoRecord);
-  Transaction t(ws, relatedLabels(l), 2);
+  Transaction t(ws, framed(ws, l, false), 2);
   if (!t.ok()) return cancelled(ws, t);
   Row stored;
   if (!before) {

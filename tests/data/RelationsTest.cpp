@@ -225,6 +225,37 @@ TEST_F(Relations_, aDeleteThatCannotFrameItsTransactionChangesNothing) {
   EXPECT_EQ(3, count(Label::DeclaraTra));
 }
 
+TEST_F(Relations_, aReadOnlyCodeFileDoesNotStopADeleteThatNeverWritesIt) {
+  for (Label l : {Label::Paises, Label::Categorias, Label::CausalBaja}) {
+    ASSERT_TRUE(ws->open(l));
+    ws->close(l);
+  }
+  // The same folder seen by a workspace that may only read the code files.
+  auto ro = t.workspace();
+  for (Label l : {Label::Paises, Label::Categorias, Label::CausalBaja}) ASSERT_TRUE(ro->openQuiet(l, true));
+  ro->clear(Label::Trabajadores);
+  auto& w = ro->rec<Label::Trabajadores>();
+  w.PAIS = 1;
+  w.TIPO = "DO";
+  w.DOCUMENTO = "222";
+  ASSERT_TRUE(ro->fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO));
+  ASSERT_TRUE(deleteWithDependants(*ro, Label::Trabajadores));
+  EXPECT_TRUE(t.desk.messages.empty()) << t.desk.lines().join("\n").toStdString();
+  EXPECT_EQ(Strings{"111"}, column(Label::Trabajadores, "DOCUMENTO"));
+  // A file the delete writes must be writable.
+  ws->clear(Label::Paises);
+  ws->rec<Label::Paises>().CODPAIS = 7;
+  ASSERT_TRUE(ws->add(Label::Paises));
+  ro->clear(Label::Paises);
+  ro->rec<Label::Paises>().CODPAIS = 7;
+  ASSERT_TRUE(ro->fetch(Label::Paises, Paises::CLAVECODPAIS));
+  EXPECT_EQ(err::Cancelled, deleteWithDependants(*ro, Label::Paises).code);
+  EXPECT_EQ(QStringList{QStringLiteral("Transaction cancelled / Error: (Access Denied) attempting to frame the "
+                                       "transaction on Paises.")},
+            t.desk.lines());
+  EXPECT_EQ(1, count(Label::Paises));
+}
+
 TEST_F(Relations_, changingAWorkersDocumentCarriesItToLinksAndLines) {
   readWorker("111");
   const std::vector<char> before(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + 273);
