@@ -52,7 +52,9 @@ std::vector<Label> relatedLabels(Label l);
 // transaction over every related file with a lock wait of 2 seconds:
 // cascades delete children recursively, a restrict refuses the whole delete.
 // Shows "Transaction cancelled" or "Referential Integrity Delete Error" when
-// it refuses. A refused or failed delete changes no file.
+// it refuses. A refused or failed delete changes no file. A related file
+// that can only be read and that the delete never writes stays out of the
+// transaction, so a read-only code file does not block it.
 // The children are found through the values stored for the record, not
 // through what the buffer may hold since it was read; the buffer keeps the
 // deleted values. Fails with err::NoRecord when nothing was read.
