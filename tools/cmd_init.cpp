@@ -10,10 +10,11 @@ namespace {
 int run(Context& c) {
   if (!c.args.isEmpty()) return usageError(QStringLiteral("usage: init"));
   Startup start(c.folder, c.desk);
-  const bool opened = start.openFiles();
-  const bool upgraded = start.runUpgrades();
+  // Upgrades over a file that could not be opened would only repeat its
+  // message.
+  const bool ok = start.openFiles() && start.runUpgrades();
   start.shutdown();
-  return opened && upgraded ? 0 : 1;
+  return ok ? 0 : 1;
 }
 
 Register r({"init", "init", run});

@@ -73,6 +73,7 @@ TEST(ToolInit, aFileThatCannotBeOpenedFailsWithItsMessage) {
   EXPECT_EQ(1, r.exitCode);
   EXPECT_TRUE(r.out.startsWith(QStringLiteral("Invalid File\tTrabajadores has an invalid File structure.")))
       << r.out.toStdString();
+  EXPECT_EQ(1, r.out.count(u'\n')) << r.out.toStdString();
 }
 
 TEST(ToolDump, printsRecordsInTheOrderOfTheFirstKeyWithTheirFieldsShown) {
