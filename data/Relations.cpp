@@ -16,7 +16,7 @@ using L = Label;
 // The relations as they are declared: labels, the child key and the linking
 // fields by name (parent field, child field). Everything else reads the
 // resolved table below.
-struct RelationSpec {
+struct RelationDecl {
   Label parent;
   Label child;
   const char* childKey;
@@ -25,8 +25,8 @@ struct RelationSpec {
   RelAction onDelete;
 };
 
-const std::vector<RelationSpec>& specs() {
-  static const std::vector<RelationSpec> s = {
+const std::vector<RelationDecl>& declared() {
+  static const std::vector<RelationDecl> s = {
       // A company's worker links follow the company key.
       {L::Empresa, L::TrabEmpre, "CLAVEBPSRUT", {{"BPS", "BPS"}, {"RUT", "RUT"}}, A::Cascade, A::Cascade},
       {L::Empresa, L::AuxDC, "CLAVEBPSRUT", {{"BPS", "BPS"}, {"RUT", "RUT"}}, A::None, A::None},
@@ -58,7 +58,7 @@ int fieldOf(const LabelDef& d, const char* name) {
   return i;
 }
 
-Relation resolve(const RelationSpec& s) {
+Relation resolve(const RelationDecl& s) {
   const LabelDef& p = labelDef(s.parent);
   const LabelDef& c = labelDef(s.child);
   Relation r{s.parent, s.child, c.keyNamed(s.childKey), {}, s.onChange, s.onDelete};
@@ -219,7 +219,7 @@ Status cancelled(Workspace& ws, const Transaction& t) {
 const std::vector<Relation>& relations() {
   static const std::vector<Relation> all = [] {
     std::vector<Relation> v;
-    for (const RelationSpec& s : specs()) v.push_back(resolve(s));
+    for (const RelationDecl& s : declared()) v.push_back(resolve(s));
     return v;
   }();
   return all;
