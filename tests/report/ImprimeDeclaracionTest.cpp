@@ -188,3 +188,29 @@ TEST(ImprimeDeclaracion, writesAPdfWithoutQuestions) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// A work file that cannot be opened ends the run before any row is read,
+// with the text the program halts with.
+TEST(ImprimeDeclaracion, unusableWorkFileHaltsTheRun) {
+  Seeded s(2);
+  QFile bad(s.folder.file(QStringLiteral("AuxDTN.tps")));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  bad.write(QByteArray(4096, 'x'));
+  bad.close();
+  s.desk().answer(Yes);  // preview
+  const ImprimeResult r = ImprimeDeclaracion(*s.ws).run();
+  EXPECT_FALSE(r.completed);
+  EXPECT_EQ("Invalid File!", r.halt);
+  EXPECT_TRUE(s.desk().progressTitles.isEmpty());
+  EXPECT_EQ(0, s.desk().previews);
+  EXPECT_EQ(QStringList({kAsk, QStringLiteral("Invalid File / Error: (Invalid Record Declaration (47)) "
+                                               "accessing AuxDTN.tps.  Press OK to end this "
+                                               "application.")}),
+            s.desk().lines());
+}
+
+}  // namespace
+}  // namespace vt
