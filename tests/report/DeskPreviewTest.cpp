@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ImprimeDeclaracion.h"
+#include "QtDesk.h"
+#include "RecordingPrinter.h"
+#include "ReportSupport.h"
+#include "TestFolder.h"
+
+namespace vt {
+namespace {
+
+// The run on the desktop's own desk: the progress window, then the
+// previewer, whose Print button sends the pages to the printer.
+TEST(DeskPreview, printsFromTheProgramsPreviewer) {
+  test::TestFolder f;
+  QtDesk desk;
+  Workspace ws(f.path(), desk, QStringLiteral("Declaracion"));
+  ws.clear(Label::AuxDC);
+  ws.rec<Label::AuxDC>().BPS = "BPS1";
+  ws.rec<Label::AuxDC>().MES = test::month(5, 2014);
+  ASSERT_TRUE(ws.add(Label::AuxDC));
+  for (int i = 0; i < 40; ++i) {
+    ws.clear(Label::AuxDT);
+    ws.rec<Label::AuxDT>() = test::auxLine(2, test::month(5, 2014), 100, 0, 0, 1, std::to_string(i).c_str());
+    ASSERT_TRUE(ws.add(Label::AuxDT));
+  }
+  ws.closeAll();
+
+  QString shownTitle;
+  int shownPages = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != QLatin1String("PAGEPREVIEW")) return;
+    timer.stop();
+    shownTitle = w->windowTitle();
+    QTest::keyClick(w, Qt::Key_End);
+    auto* page = w->findChild<QWidget*>(QStringLiteral("PAGE"));
+    shownPages = page ? page->property("text").toString().section(QLatin1Char(' '), 3).toInt() : 0;
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("PRINT")), Qt::LeftButton);
+  });
+  timer.start(20);
+
+  test::RecordingPrinter printer(2, true, true);
+  ImprimeOptions o;
+  o.mode = ImprimeOptions::Mode::Preview;
+  o.printer = &printer;
+  const ImprimeResult r = ImprimeDeclaracion(ws, o).run();
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ("Imprime:Declaracion", shownTitle);
+  EXPECT_EQ(2, shownPages);
+  EXPECT_EQ(std::vector<int>({0, 1, 0, 1}), printer.sent);  // two collated copies
+}
+
+}  // namespace
+}  // namespace vt
