@@ -8,6 +8,7 @@
 
 #include "GenerateDeclaration.h"
 #include "Importer.h"
+#include "Relations.h"
 #include "Sample.h"
 #include "TestFolder.h"
 
@@ -48,6 +49,9 @@ void seed(const QString& folder) {
   sample::Declaration other = sample::simple(3, sample::month(4, 2014));
   sample::recount(other);
   EXPECT_TRUE(sample::storeDeclaration(ws, other));
+  // Every file of the program exists, as after start-up.
+  for (Label l : {Label::Paises, Label::Categorias, Label::CausalBaja, Label::AuxDC, Label::AuxDT})
+    EXPECT_TRUE(ws.open(l));
   ws.closeAll();
 }
 
@@ -140,8 +144,14 @@ class OtherWindow : public Progress {
   bool poll() override {
     if (!m_storing || tried) return false;
     tried = true;
-    Transaction tx(m_ws, {Label::Empresa}, 1);
-    saveStatus = tx.status();
+    // A company form saving a change: it waits its lock wait of 2 seconds.
+    m_ws.clear(Label::Empresa);
+    m_ws.rec<Label::Empresa>().BPS = "2143256";
+    m_ws.rec<Label::Empresa>().RUT = "210000000012";
+    if (!m_ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT)) return false;
+    const Empresa before = m_ws.rec<Label::Empresa>();
+    m_ws.rec<Label::Empresa>().TELEFONO = "1111";
+    saveStatus = putWithRules(m_ws, Label::Empresa, reinterpret_cast<const char*>(&before));
     companiesSeen = sample::records(m_ws, Label::Empresa).size();
     declarationsSeen = sample::records(m_ws, Label::Declaracion).size();
     return false;
@@ -168,8 +178,17 @@ TEST(ImportAtomicity, aSaveDuringAnImportWaitsItsLockWaitAndListsStayReadable) {
   auto ws = t.workspace();
   ASSERT_TRUE(importFile(*ws, file, &other).ok());
   ASSERT_TRUE(other.tried);
-  EXPECT_EQ(err::IsLocked, other.saveStatus.code);
+  EXPECT_FALSE(other.saveStatus.ok());
+  ASSERT_EQ(1u, other.desk.messages.size()) << other.desk.lines().join("\n").toStdString();
+  EXPECT_EQ("Transaction cancelled", other.desk.messages[0].caption);
+  EXPECT_TRUE(other.desk.messages[0].text.endsWith("attempting to frame the transaction on Empresa."))
+      << other.desk.messages[0].text.toStdString();
   EXPECT_EQ(1u, other.companiesSeen);     // the lists still show the data before the import
   EXPECT_EQ(1u, other.declarationsSeen);
   EXPECT_EQ(2u, sample::records(other.ws(), Label::Declaracion).size());  // and the import after its commit
+  ws->clear(Label::Empresa);
+  ws->rec<Label::Empresa>().BPS = "2143256";
+  ws->rec<Label::Empresa>().RUT = "210000000012";
+  ASSERT_TRUE(ws->fetch(Label::Empresa, Empresa::CLAVEBPSRUT));
+  EXPECT_EQ("29001234", ws->rec<Label::Empresa>().TELEFONO.str());  // the cancelled save changed nothing
 }
