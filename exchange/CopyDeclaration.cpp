@@ -6,6 +6,7 @@
 namespace vt::exchange {
 
 CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
+  if (noDeclaration(ws)) return CopyOutcome::Refused;
   const Declaracion source = ws.rec<Label::Declaracion>();
   const QString atencion = QStringLiteral("ATENCION");
   if (ws.message(atencion, QStringLiteral("Desea Copiar la Declaración ?"), Icon::Question, Yes | No, No) != Yes)

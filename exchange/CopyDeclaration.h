@@ -19,8 +19,8 @@ enum class CopyOutcome {
 // transaction over AliasDeclaracion and AliasDeclaraTra with a lock wait of
 // 1 second. Every field but the month is copied unchanged. A month of 0, or
 // one where the company and contracting company already have a
-// declaration, is refused with a message and adds nothing. The Declaracion
-// buffer is left as it was.
+// declaration, is refused with a message and adds nothing; so is an empty
+// buffer (nothing highlighted). The Declaracion buffer is left as it was.
 CopyOutcome copyDeclaration(Workspace& ws, int32_t month);
 
 }  // namespace vt::exchange

@@ -148,6 +148,13 @@ const std::vector<const FieldDef*>& fieldsIn(const LineLayout& layout, Label des
   return map.at({layout.type, int(dest)});
 }
 
+bool noDeclaration(Workspace& ws) {
+  const Declaracion& d = ws.rec<Label::Declaracion>();
+  if (!d.BPS.isEmpty() || d.MES != 0) return false;
+  ws.message(QStringLiteral("ATENCION"), QStringLiteral("No hay ninguna declaración seleccionada"));
+  return true;
+}
+
 bool sameKeyText(std::string_view x, std::string_view y) {
   x = rtrim(x);
   y = rtrim(y);

@@ -5,6 +5,7 @@
 
 #include "DeclarationFormat.h"
 #include "Layouts.h"
+#include "Workspace.h"
 
 namespace vt::exchange {
 
@@ -50,6 +51,11 @@ int32_t decodeDate(std::string_view eight);
 // is not a number. `grouped` removes "," separators first.
 double decodeAmount(std::string_view text, bool grouped = false);
 int64_t decodeWhole(std::string_view text);
+
+// True when the Declaracion record buffer holds no declaration (an empty
+// list loads none): blank BPS and no month. The actions then tell the user
+// and do nothing.
+bool noDeclaration(Workspace& ws);
 
 // Key texts compare as the files' indexes compare them: letters A-Z without
 // regard to case, trailing blanks ignored.

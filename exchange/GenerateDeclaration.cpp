@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "DeclarationCodec.h"
 #include "DeclarationWriter.h"
 #include "TextLineFile.h"
 
@@ -9,6 +10,10 @@ namespace vt::exchange {
 
 GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
   GenerateResult r;
+  if (noDeclaration(ws)) {
+    r.outcome = GenerateResult::Outcome::Refused;
+    return r;
+  }
   const Declaracion d = ws.rec<Label::Declaracion>();
   const QString atencion = QStringLiteral("ATENCION");
   const QString name = declarationFileName(d);

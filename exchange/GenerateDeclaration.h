@@ -24,7 +24,8 @@ struct GenerateResult {
 // ... ?", the first worker with missing data, the outcome, and, when
 // `openAfter`, the opening of the file with its associated application (a
 // failure to open it is told with the desktop code's text). An earlier file
-// of the same name is replaced; the data files are never changed.
+// of the same name is replaced; the data files are never changed. With no
+// declaration in the buffer (an empty list) it tells so and writes nothing.
 GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true);
 
 }  // namespace vt::exchange

@@ -41,6 +41,7 @@ AuxDT printLine(const DeclaraTra& t) {
 }
 
 Status preparePrint(Workspace& ws) {
+  if (noDeclaration(ws)) return makeStatus(err::NoRecord);
   const Declaracion d = ws.rec<Label::Declaracion>();
   Transaction tx(ws, {Label::AuxDC, Label::AuxDT, Label::DeclaraTra}, 1);
   auto failed = [&](const Status& s) {

@@ -23,7 +23,8 @@ AuxDT printLine(const DeclaraTra& line);
 // (in key order, each through printLine), in one transaction over both work
 // files with a lock wait of 1 second, so a report never sees half a
 // declaration. A failure is shown through the desk and leaves the work
-// files as they were.
+// files as they were; an empty buffer (nothing highlighted) is told and
+// gives err::NoRecord.
 Status preparePrint(Workspace& ws);
 
 }  // namespace vt::exchange

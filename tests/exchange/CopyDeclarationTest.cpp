@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CopyDeclaration.h"
+#include "GenerateDeclaration.h"
+#include "PrintPreparation.h"
 #include "Sample.h"
 #include "TestFolder.h"
 
@@ -72,4 +74,15 @@ TEST(CopyDeclaration, refusesAnExistingDeclarationAMonthOfZeroAndANo) {
     EXPECT_EQ(1u, sample::records(*d.ws, Label::Declaracion).size());
     EXPECT_EQ(linesBefore, sample::records(*d.ws, Label::DeclaraTra));
   }
+}
+
+TEST(DeclarationActions, withNothingHighlightedTellAndDoNothing) {
+  test::TestFolder t;
+  auto ws = t.workspace();
+  ws->clear(Label::Declaracion);
+  EXPECT_EQ(CopyOutcome::Refused, copyDeclaration(*ws, sample::month(4, 2014)));
+  EXPECT_EQ(err::NoRecord, preparePrint(*ws).code);
+  EXPECT_EQ(GenerateResult::Outcome::Refused, generateDeclaration(*ws).outcome);
+  EXPECT_EQ(QStringList(3, "ATENCION / No hay ninguna declaración seleccionada"), t.desk.lines());
+  EXPECT_TRUE(QDir(t.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
 }
