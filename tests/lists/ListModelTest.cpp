@@ -75,3 +75,53 @@ TEST_F(ListModelTest, StoredOrderTabListsInTheOrderOfTheFile) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// A code list declared as data on the same machinery: a numeric locator.
+const ListDecl& paises() {
+  static const ListDecl d{
+      .name = "BrowsePaises",
+      .procedure = "Paises",
+      .title = "Paises",
+      .label = Label::Paises,
+      .status = "Browsing the Paises file",
+      .columns = {{"Cod Pais", 36, Qt::AlignRight, "CODPAIS", "@n6", Qt::AlignCenter},
+                  {"Pais", 80, Qt::AlignLeft, "PAIS", "@s20"}},
+      .tabs = {{"Por Cod", Paises::CLAVECODPAIS.index, "CODPAIS"}, {"Por Nombre", Paises::CLAVEPAIS.index, "PAIS"}},
+      .buttons = {buttons::SelectOnly, buttons::Close},
+  };
+  return d;
+}
+
+TEST(ListModelCodes, NumericLocatorTakesTheDigitAsTheValue) {
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  for (auto [code, name] : {std::pair{1, "Uruguay"}, {12, "Brasil"}, {3, "Argentina"}, {25, "Chile"}}) {
+    ws->clear(Label::Paises);
+    ws->rec<Label::Paises>().CODPAIS = uint16_t(code);
+    ws->rec<Label::Paises>().PAIS = name;
+    ASSERT_TRUE(ws->add(Label::Paises));
+  }
+  ListModel m(*ws, paises());
+  m.setTab(0);
+  ASSERT_EQ(m.rowCount(), 4);
+  EXPECT_EQ(m.text(1, 0), "3");  // by code: 1, 3, 12, 25
+  EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+            Qt::AlignHCenter);
+  struct Case {
+    int current;
+    QChar typed;
+    const char* expected;
+  };
+  const Case cases[] = {{2, '1', "12"}, {0, '2', "3"}, {0, '9', "12"}, {1, '1', "1"}};
+  for (const Case& c : cases) {
+    m.setTab(0);
+    const int at = m.locate(c.typed, c.current);
+    EXPECT_EQ(m.text(at, 0), c.expected) << c.current << " + " << c.typed.toLatin1();
+  }
+}
+
+}  // namespace
+}  // namespace vt
