@@ -195,3 +195,25 @@ TEST(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
   EXPECT_EQ("099123456", workers[1].TELEFONO.str());
   EXPECT_EQ(2u, all<Label::TrabEmpre>(*ws).size());
 }
+
+// The fuzz corpus, imported: odd files end in a refusal or a complete
+// import, never in a half-stored one.
+TEST(Importer, theFuzzCorpusImportsWholeOrNotAtAll) {
+  const QDir corpus(QStringLiteral(VT_FUZZ_CORPUS));
+  const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+  ASSERT_FALSE(files.isEmpty());
+  for (const QString& name : files) {
+    test::TestFolder t;
+    auto ws = t.workspace();
+    const ImportResult r = importFile(*ws, corpus.filePath(name));
+    size_t stored = 0;
+    for (Label l : {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra})
+      stored += sample::records(*ws, l).size();
+    if (r.ok()) {
+      EXPECT_GT(stored, 0u) << name.toStdString();
+    } else {
+      EXPECT_EQ(ImportResult::Outcome::ChecksFailed, r.outcome) << name.toStdString();
+      EXPECT_EQ(0u, stored) << name.toStdString();
+    }
+  }
+}
