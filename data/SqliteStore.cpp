@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QUrl>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -256,6 +257,7 @@ class SqliteStore final : public RecordStore {
     Stmt master(m_db, QStringLiteral("SELECT type, name, tbl_name, sql FROM ") + sch + QStringLiteral(".sqlite_master"));
     if (master.rc() != SQLITE_OK) return sqlError(master.rc());
     bool hasTable = false, hasEngine = false, anyTable = false;
+    QString tableSql;
     QHash<QString, QString> indexes;
     int rc;
     while ((rc = sqlite3_step(master.get())) == SQLITE_ROW) {
@@ -265,7 +267,10 @@ class SqliteStore final : public RecordStore {
       const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master.get(), 3)));
       if (type == u"table") {
         anyTable = true;
-        if (name == QLatin1String(d.table)) hasTable = true;
+        if (name == QLatin1String(d.table)) {
+          hasTable = true;
+          tableSql = sql;
+        }
         if (name == QLatin1String(kEngineTable)) hasEngine = true;
       } else if (type == u"index" && tbl == QLatin1String(d.table)) {
         indexes.insert(name, sql);
@@ -291,7 +296,11 @@ class SqliteStore final : public RecordStore {
       ++i;
     }
     if (i != d.fieldCount()) return makeStatus(err::InvalidFile, QStringLiteral("the file has %1 columns").arg(i));
-    if (nullable && !readOnly) normaliseStored(f);
+    if (!readOnly && (nullable || normalized(tableSql) != normalized(tableDdl(d, QString())))) {
+      Status m = rebuildTable(f);
+      if (!m) return m;
+      return validate(f, readOnly);  // now in the program's form
+    }
     if (hasEngine) {
       Stmt eng(m_db, QStringLiteral("SELECT name, value FROM ") + sch + u'.' + q(kEngineTable));
       QHash<QString, QByteArray> v;
@@ -317,28 +326,49 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
-  // A table made by another client may hold NULLs and texts with trailing
-  // blanks. They read as blank, 0 and the trimmed text, but keys compare the
-  // stored values: NULL falls outside every keyset comparison and "AB  " is
-  // not equal to "AB". They are stored as the record holds them when the
-  // file is opened; the program's own tables refuse NULLs. Best effort: a
-  // file that cannot be written now keeps them.
-  void normaliseStored(DiskFile f) {
+  // The table as the program makes it: columns that refuse NULL and
+  // compare text as the keys do.
+  static QString tableDdl(const LabelDef& d, const QString& schemaName) {
+    QString cols;
+    for (const FieldDef& fd : *d.fields) cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + columnDecl(fd);
+    return QStringLiteral("CREATE TABLE ") + (schemaName.isEmpty() ? QString() : schemaName + u'.') + q(d.table) +
+           u'(' + cols + u')';
+  }
+
+  // A table made by another client that follows the storage contract may
+  // hold NULLs and texts with trailing blanks, and its columns may compare
+  // text without regard to the keys' NOCASE. Its rows read leniently, but
+  // keys compare what is stored: NULL falls outside every keyset
+  // comparison, "AB  " is not "AB", "ab" is not "AB". Such a table is
+  // rebuilt in the program's form, rows and their places kept, values
+  // stored as the records read them (NULL as blank or 0, trailing blanks
+  // removed), in one transaction; its keys are made anew.
+  Status rebuildTable(DiskFile f) {
     const LabelDef& d = fileDef(f);
-    QString where, set;
+    const QString sch = schema(f);
+    QString names, values;
     for (const FieldDef& fd : *d.fields) {
       const QString c = q(fd.name);
-      const bool text = fd.type == FieldType::String;
-      where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) + c + QStringLiteral(" IS NULL");
-      if (text) where += QStringLiteral(" OR ") + c + QStringLiteral(" LIKE '% '");
-      set += (set.isEmpty() ? QString() : QStringLiteral(",")) + c +
-             (text ? QStringLiteral("=rtrim(coalesce(") + c + QStringLiteral(",''),' ')")
-                   : QStringLiteral("=coalesce(") + c + QStringLiteral(",0)"));
+      names += u',' + c;
+      values += u',' + (fd.type == FieldType::String ? QStringLiteral("rtrim(coalesce(") + c + QStringLiteral(",''),' ')")
+                                                      : QStringLiteral("coalesce(") + c + QStringLiteral(",0)"));
     }
-    Stmt probe(m_db, QStringLiteral("SELECT 1 FROM ") + from(f) + QStringLiteral(" WHERE ") + where +
-                         QStringLiteral(" LIMIT 1"));
-    if (probe.rc() != SQLITE_OK || sqlite3_step(probe.get()) != SQLITE_ROW) return;
-    exec(QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") + where);
+    Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!s) return s;
+    const QString tmp = sch + QStringLiteral(".vt_rebuild");
+    s = exec(QStringLiteral("DROP TABLE IF EXISTS ") + tmp);
+    if (s) s = exec(tableDdl(d, sch).replace(sch + u'.' + q(d.table), tmp));
+    if (s) s = exec(QStringLiteral("INSERT INTO ") + tmp + QStringLiteral("(rowid") + names + QStringLiteral(") SELECT rowid") +
+                    values + QStringLiteral(" FROM ") + from(f));
+    if (s) s = exec(QStringLiteral("DROP TABLE ") + from(f));
+    if (s) s = exec(QStringLiteral("ALTER TABLE ") + tmp + QStringLiteral(" RENAME TO ") + q(d.table));
+    for (const KeyDef& k : *d.keys) {
+      if (s) s = exec(indexSql(d, k, sch));
+    }
+    if (s) s = exec(QStringLiteral("COMMIT"));
+    if (!s) exec(QStringLiteral("ROLLBACK"));
+    m_stmts.erase(int(f));
+    return s;
   }
 
   Status writeEngineTable(DiskFile f) {
@@ -369,9 +399,7 @@ class SqliteStore final : public RecordStore {
     const QString sch = schema(f);
     Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!s) return s;
-    QString cols;
-    for (const FieldDef& fd : *d.fields) cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + columnDecl(fd);
-    s = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + sch + u'.' + q(d.table) + u'(' + cols + u')');
+    s = exec(tableDdl(d, sch));
     for (const KeyDef& k : *d.keys) {
       if (s) s = exec(indexSql(d, k, sch).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
     }
@@ -528,19 +556,22 @@ class SqliteStore final : public RecordStore {
     bool inexact = false;
     for (int i = 0; i < d.fieldCount(); ++i) {
       const FieldDef& f = d.field(i);
-      const int type = sqlite3_column_type(s, i + 1);
+      // One call into the statement per column; the value is read at once,
+      // on this connection's thread, before the next step.
+      sqlite3_value* v = sqlite3_column_value(s, i + 1);
+      const int type = sqlite3_value_type(v);
       switch (f.type) {
         case FieldType::String: {
-          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i + 1));
-          const int n = sqlite3_column_bytes(s, i + 1);
-          std::string_view v = t ? std::string_view(t, size_t(n)) : std::string_view();
-          if (type != SQLITE_TEXT || (n > 0 && v.back() == ' ')) inexact = true;
-          if (isAscii(v)) {
-            if (v.size() > f.width) inexact = true;
-            setFieldText(r, f, v);
+          const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          const int n = sqlite3_value_bytes(v);
+          std::string_view text = t ? std::string_view(t, size_t(n)) : std::string_view();
+          if (type != SQLITE_TEXT || (n > 0 && text.back() == ' ')) inexact = true;
+          if (isAscii(text)) {
+            if (text.size() > f.width) inexact = true;
+            setFieldText(r, f, text);
           } else {
             std::string enc;
-            for (QChar c : QString::fromUtf8(v.data(), qsizetype(v.size()))) {
+            for (QChar c : QString::fromUtf8(text.data(), qsizetype(text.size()))) {
               const int b = cp1252Byte(c.unicode());
               if (b < 0) inexact = true;
               enc.push_back(b < 0 ? '?' : char(b));
@@ -550,15 +581,33 @@ class SqliteStore final : public RecordStore {
           }
           break;
         }
-        case FieldType::Real:
+        case FieldType::Real: {
           if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) inexact = true;
-          setFieldReal(r, f, sqlite3_column_double(s, i + 1));
+          const double x = sqlite3_value_double(v);
+          std::memcpy(r + f.offset, &x, sizeof x);
           break;
+        }
         default: {
-          const int64_t v = sqlite3_column_int64(s, i + 1);
+          const int64_t x = sqlite3_value_int64(v);
           if (type != SQLITE_INTEGER) inexact = true;
-          setFieldInt(r, f, v);
-          if (fieldInt(r, f) != v) inexact = true;
+          switch (f.type) {
+            case FieldType::Byte:
+              if (x < 0 || x > 0xFF) inexact = true;
+              r[f.offset] = char(uint8_t(x));
+              break;
+            case FieldType::UShort: {
+              if (x < 0 || x > 0xFFFF) inexact = true;
+              const uint16_t u = uint16_t(x);
+              std::memcpy(r + f.offset, &u, sizeof u);
+              break;
+            }
+            default: {
+              if (x < INT32_MIN || x > INT32_MAX) inexact = true;
+              const int32_t l = int32_t(x);
+              std::memcpy(r + f.offset, &l, sizeof l);
+              break;
+            }
+          }
           break;
         }
       }
@@ -672,12 +721,11 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
-  // A key component in a comparison or an order. Text compares as its
-  // index does, whatever collation the column itself was declared with
-  // (a table made by another client may declare none).
-  static QString keyColumn(const FieldDef& f) {
-    return f.type == FieldType::String ? q(f.name) + QStringLiteral(" COLLATE NOCASE") : q(f.name);
-  }
+  // A key component in a comparison or an order. It takes the column's
+  // own collation (NOCASE for text, as the index): an explicit COLLATE in a
+  // row value would keep SQLite from using the index beyond its first
+  // column. Tables not in the program's form are rebuilt to it on open.
+  static QString keyColumn(const FieldDef& f) { return q(f.name); }
 
   QString equalsWhere(const LabelDef& d, const KeyDef& k, int n) const {
     QString w;

@@ -8,7 +8,9 @@
 namespace vt {
 namespace {
 
-constexpr int kFirstBatch = 16;
+// The first read after a set fetches a list page at once; later reads
+// double up to kMaxBatch, so a long read costs few queries.
+constexpr int kFirstBatch = 40;
 constexpr int kMaxBatch = 512;
 
 DiskFile fileOf(Label l) { return labelDef(l).file; }

@@ -418,6 +418,34 @@ TEST(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
   EXPECT_EQ(3, countOf(*ws, Label::Empresa));
 }
 
+TEST(EngineOtherClients, keyOrderedReadsMoveOnPastRowsTheRecordCannotHoldExactly) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "100", "1", "alfa");
+    addCompany(*ws, "300", "3", "gamma");
+  }
+  {
+    Plain p(t.file("Empresa.tps"));
+    // Trailing blanks, a key longer than its field, a number in a text key.
+    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('200', '2', 'beta   '),"
+           " ('123456789012345678', '9', 'delta'), (250, '5', 'beta')");
+  }
+  auto ws = t.workspace();
+  ws->clear(Label::Empresa);
+  EXPECT_EQ((std::vector<std::string>{"alfa", "beta", "beta", "delta", "gamma"}),
+            textColumn(*ws, Label::Empresa, Empresa::CLAVENOMBREEMPRESA, "NOMBRE"));
+  ws->clear(Label::Empresa);
+  EXPECT_EQ((std::vector<std::string>{"100", "12345678901234", "200", "250", "300"}),
+            textColumn(*ws, Label::Empresa, Empresa::CLAVEBPSRUT, "BPS"));
+  // Backwards too, from the end.
+  ws->rec<Label::Empresa>().NOMBRE = "zzz";
+  ASSERT_TRUE(ws->set(Label::Empresa, Empresa::CLAVENOMBREEMPRESA));
+  std::vector<std::string> back;
+  while (ws->previous(Label::Empresa)) back.emplace_back(ws->rec<Label::Empresa>().NOMBRE.trimmed());
+  EXPECT_EQ((std::vector<std::string>{"gamma", "delta", "beta", "beta", "alfa"}), back);
+}
+
 TEST(EngineOtherClients, aFileMadeByAnotherClientFollowingTheContractIsUsable) {
   test::TestFolder t;
   {
@@ -445,6 +473,14 @@ TEST(EngineOtherClients, aFileMadeByAnotherClientFollowingTheContractIsUsable) {
   ws->rec<Label::Paises>().CODPAIS = 9;
   ASSERT_TRUE(ws->add(Label::Paises));
   EXPECT_EQ(5, countOf(*ws, Label::Paises));
+  // The table now stands in the program's form, rows in their places.
+  ws.reset();
+  Plain p(t.file("Paises"));
+  EXPECT_EQ("3", p.one("SELECT rowid FROM Paises WHERE CODPAIS=3"));
+  EXPECT_EQ("Uruguay", p.one("SELECT PAIS FROM Paises WHERE CODPAIS=3"));
+  EXPECT_EQ("0", p.one("SELECT count(*) FROM Paises WHERE PAIS IS NULL OR CODPAIS IS NULL"));
+  p.exec("INSERT INTO Paises VALUES(7, NULL)");
+  EXPECT_EQ("''", p.one("SELECT quote(PAIS) FROM Paises WHERE CODPAIS=7"));
 }
 
 // ---- opening a file ----
