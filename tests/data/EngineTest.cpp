@@ -485,6 +485,22 @@ TEST(EngineOtherClients, aFileMadeByAnotherClientFollowingTheContractIsUsable) {
 
 // ---- opening a file ----
 
+TEST(EngineOpening, openingAndReadingTheProgramsOwnFileWritesNothing) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "uno");
+  }
+  const QByteArray before = bytesOf(t.file("Empresa.tps"));
+  {
+    auto ws = t.workspace();
+    ws->clear(Label::Empresa);
+    EXPECT_EQ((std::vector<std::string>{"uno"}), textColumn(*ws, Label::Empresa, Empresa::CLAVENOMBREEMPRESA, "NOMBRE"));
+  }
+  EXPECT_EQ(before, bytesOf(t.file("Empresa.tps")));
+  EXPECT_TRUE(t.desk.lines().isEmpty());
+}
+
 TEST(EngineOpening, aFileThatIsNotADatabaseIsInvalidAndNeverOverwritten) {
   for (const QByteArray& content : {QByteArray("hello"), QByteArray(4096, 'x'),
                                     QByteArray("SQLite format 3").append(char(0)).append(QByteArray(200, '\x7f'))}) {
