@@ -182,6 +182,12 @@ TEST_F(MainFrameTest, MenuListsGetWorkspacesOfTheirOwnAndFormsAreChildWindows) {
   form->cancel();
   EXPECT_EQ(windows(), 2);
   EXPECT_TRUE(a->isEnabled());
+  // The close box of the form's window ends it cancelled too.
+  a->insert();
+  ASSERT_EQ(windows(), 3);
+  frame->area()->subWindowList().last()->close();
+  EXPECT_EQ(windows(), 2);
+  EXPECT_TRUE(a->isEnabled());
 }
 
 TEST_F(MainFrameTest, ClosingTheFrameClosesEveryWindow) {
