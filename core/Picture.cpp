@@ -11,7 +11,6 @@ namespace vt {
 
 std::string shortestDecimal(double value) {
   if (value == 0) return "0";
-  Decimal d;
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   std::string s(buf, r.ptr);
@@ -51,7 +50,7 @@ Decimal roundDecimal(double value, int decimals) {
     roundUp = digits[size_t(keep)] >= '5';
   }
   // `kept` holds the value x 10^decimals as a whole number of `keep` digits.
-  if (kept.empty()) kept = "0";
+  if (kept.empty()) kept.push_back('0');
   if (roundUp) {
     int i = int(kept.size()) - 1;
     while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
@@ -155,11 +154,16 @@ QString Picture::format(double value, bool* fits) const {
   } else {
     body = d.integer;
   }
-  if (m_decimals > 0) body += "." + d.fraction;
+  if (m_decimals > 0) {
+    body.push_back('.');
+    body += d.fraction;
+  }
   std::string out;
   if (m_fill == Fill::Zero) {
     const int pad = m_width - int(body.size()) - (d.negative ? 1 : 0);
-    out = (d.negative ? "-" : "") + std::string(size_t(pad > 0 ? pad : 0), '0') + body;
+    if (d.negative) out.push_back('-');
+    out.append(size_t(pad > 0 ? pad : 0), '0');
+    out += body;
   } else {
     if (d.negative) body.insert(body.begin(), '-');
     const int pad = m_width - int(body.size());
