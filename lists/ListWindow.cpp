@@ -16,6 +16,7 @@
 #include "FormWindow.h"
 #include "GroupHeaderView.h"
 #include "Hosting.h"
+#include "ListExport.h"
 
 namespace vt {
 namespace {
@@ -102,7 +103,7 @@ void ListWindow::build() {
   m_view->setStatusTip(QString::fromLatin1(m_decl.status));
   m_view->setContextMenuPolicy(Qt::CustomContextMenu);
   for (int i = 0; i < int(m_decl.columns.size()); ++i)
-    m_view->horizontalHeader()->resizeSection(i, du.px(m_decl.columns[size_t(i)].width) + 6);
+    m_view->horizontalHeader()->resizeSection(i, du.px(m_decl.columns[size_t(i)].width));
   m_view->installEventFilter(this);
   outer->addWidget(m_view, 1);
 
@@ -173,7 +174,7 @@ void ListWindow::build() {
 
   m_mark = new FocusMark(this);
   int w = 0;
-  for (const ColumnDecl& c : m_decl.columns) w += du.px(c.width) + 6;
+  for (const ColumnDecl& c : m_decl.columns) w += du.px(c.width);
   setDesignedSize(du.size(m_decl.width, m_decl.height).expandedTo(QSize(w + du.px(24), 0)));
   setFocusProxy(m_view);
 }
@@ -274,6 +275,7 @@ void ListWindow::exportList() {
     exportHandler()(*this);
     return;
   }
+  if (runListExport(*this)) return;
   m_ws.message(QStringLiteral("ATENCION"), QStringLiteral("La exportación todavía no está disponible."));
 }
 

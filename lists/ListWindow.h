@@ -18,8 +18,9 @@ namespace vt {
 class FocusMark;
 class ListWindow;
 
-// What "E&xportar" does; the export installs it. Without one the list says
-// that the export is not available.
+// What "E&xportar" does when set (tests, another export); otherwise the
+// list runs the program's export (ListExport.h), or says that the export is
+// not available when the list has none.
 using ExportHandler = std::function<void(ListWindow&)>;
 void setExportHandler(ExportHandler handler);
 

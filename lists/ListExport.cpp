@@ -1,0 +1,113 @@
+#include "ListExport.h"
+
+#include "ListWindow.h"
+
+#if __has_include("ExportList.h")
+#define VT_HAS_EXPORT 1
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+#include <map>
+#include <string>
+
+#include "DialogUnits.h"
+#include "ExportList.h"
+#endif
+
+namespace vt {
+
+#ifdef VT_HAS_EXPORT
+namespace {
+
+// The export description of each exporting list, by the list's name.
+const ExportListDef* exportDefOf(const char* listName) {
+  static const std::map<std::string, const ExportListDef& (*)()> defs = {
+      {"BrowseEmpresa", exportEmpresas},
+      {"BrowseTrabajadores", exportTrabajadores},
+  };
+  auto it = defs.find(listName);
+  return it == defs.end() ? nullptr : &it->second();
+}
+
+class ListExportSource : public ExportSource {
+ public:
+  ListExportSource(ListWindow& list, const ExportListDef& def) : m_list(list), m_def(def) {}
+
+  const ExportListDef& exportDef() const override { return m_def; }
+  QString windowTitle() const override { return m_list.windowTitle(); }
+
+  std::vector<int> columnWidths() const override {
+    const DialogUnits du = DialogUnits::of(m_list.view()->font());
+    std::vector<int> out;
+    const QHeaderView* h = m_list.view()->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) out.push_back(int(h->sectionSize(i) / du.x + 0.5));
+    return out;
+  }
+
+  // Every record in the current tab's order, as the list's columns hold
+  // them; the list itself stays on its page.
+  bool readAllRows(std::vector<ExportRow>& rows, const std::function<void(int64_t)>& progress) override {
+    const ListDecl& d = m_list.decl();
+    const LabelDef& def = labelDef(d.label);
+    const int tab = m_list.model().tab();
+    const int key = d.tabs.empty() ? -1 : d.tabs[size_t(tab)].key;
+    auto cursor = m_list.workspace().cursor(d.label, KeyNo{key});
+    std::vector<int> fields;
+    for (const ColumnDecl& c : d.columns) fields.push_back(c.field ? def.fieldIndex(c.field) : -1);
+    Workspace& ws = m_list.workspace();
+    readCursorRows(
+        *cursor, nullptr, nullptr,
+        [&](const Row& r) {
+          ExportRow row;
+          for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i] >= 0) row.push_back(exportField(def, fields[i], r.record.data()));
+            else if (d.columns[i].value) row.push_back(d.columns[i].value(ws, r.record.data()));
+            else row.push_back(QString());
+          }
+          return row;
+        },
+        rows, progress);
+    return false;
+  }
+
+  void backToPage() override {}
+
+ private:
+  ListWindow& m_list;
+  const ExportListDef& m_def;
+};
+
+// What the export component remembers between the exports of one window.
+std::map<const ListWindow*, ExportMemory>& memories() {
+  static std::map<const ListWindow*, ExportMemory> m;
+  return m;
+}
+
+}  // namespace
+
+std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list) {
+  const ExportListDef* def = exportDefOf(list.decl().name);
+  if (!def) return nullptr;
+  return std::make_unique<ListExportSource>(list, *def);
+}
+
+bool runListExport(ListWindow& list) {
+  auto source = exportSourceFor(list);
+  if (!source) return false;
+  auto [it, fresh] = memories().try_emplace(&list);
+  if (fresh) {
+    const ListWindow* key = &list;
+    QObject::connect(&list, &QObject::destroyed, [key] { memories().erase(key); });
+  }
+  exportList(*source, it->second, list.workspace().desk());
+  return true;
+}
+
+#else
+
+std::unique_ptr<ExportSource> exportSourceFor(ListWindow&) { return nullptr; }
+bool runListExport(ListWindow&) { return false; }
+
+#endif
+
+}  // namespace vt
