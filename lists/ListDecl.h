@@ -70,6 +70,11 @@ struct ListDecl {
   std::vector<TabDecl> tabs;
   std::vector<ButtonDecl> buttons;
   const char* form = nullptr;  // update form, by name (see FormRegistry.h)
+  // A range: only the records whose first `rangeComponents` key components
+  // equal those `range` puts into a cleared record (the lines of one
+  // declaration, say); 0 lists every record.
+  int rangeComponents = 0;
+  std::function<void(Workspace&, char* record)> range = {};
   int width = 300;             // designed size in dialog units
   int height = 200;
 

@@ -55,8 +55,11 @@ class ListExportSource : public ExportSource {
     std::vector<int> fields;
     for (const ColumnDecl& c : d.columns) fields.push_back(c.field ? def.fieldIndex(c.field) : -1);
     Workspace& ws = m_list.workspace();
+    const ListModel& model = m_list.model();
+    std::function<bool(const Row&)> inRange;
+    if (model.rangeProbe()) inRange = [&model](const Row& r) { return model.inRange(r.record.data()); };
     readCursorRows(
-        *cursor, nullptr, nullptr,
+        *cursor, model.rangeProbe(), inRange,
         [&](const Row& r) {
           ExportRow row;
           for (size_t i = 0; i < fields.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "ListModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vt {
@@ -43,16 +44,58 @@ void ListModel::setTab(int tab) {
   reload();
 }
 
+void ListModel::makeProbe() {
+  m_probe.clear();
+  m_rangeFields.clear();
+  if (m_decl.rangeComponents <= 0 || !m_decl.range || key().index < 0) return;
+  m_probe.resize(m_def.size);
+  clearRecord(m_def, m_probe.data());
+  m_decl.range(m_ws, m_probe.data());
+  const KeyDef& k = m_def.key(key());
+  for (int i = 0; i < m_decl.rangeComponents && i < int(k.components.size()); ++i)
+    m_rangeFields.push_back(k.components[size_t(i)]);
+}
+
+bool ListModel::inRange(const char* record) const {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (int fi : m_rangeFields) {
+    const FieldDef& f = m_def.field(fi);
+    if (f.type == FieldType::String) {
+      // As the key compares: trailing blanks ignored, A-Z without case.
+      const std::string_view a = fieldText(record, f), b = fieldText(m_probe.data(), f);
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    } else if (f.type == FieldType::Real) {
+      if (fieldReal(record, f) != fieldReal(m_probe.data(), f)) return false;
+    } else if (fieldInt(record, f) != fieldInt(m_probe.data(), f)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ListModel::clip(std::vector<Row>& rows) const {
+  if (m_rangeFields.empty()) return false;
+  size_t n = 0;
+  while (n < rows.size() && inRange(rows[n].record.data())) ++n;
+  const bool clipped = n < rows.size();
+  rows.resize(n);
+  return clipped;
+}
+
 void ListModel::reload() {
   if (!m_cursor) m_cursor = m_ws.cursor(m_decl.label, key());
+  makeProbe();
   std::vector<Row> rows;
-  m_status = m_cursor->forward(nullptr, kPage, rows);
-  const bool end = int(rows.size()) < kPage;
+  m_status = m_probe.empty() ? m_cursor->forward(nullptr, kPage, rows) : m_cursor->seek(m_probe.data(), kPage, rows);
+  const bool end = clip(rows) || int(rows.size()) < kPage;
   fill(std::move(rows), true, end);
 }
 
 int ListModel::reloadAt(const char* record, int64_t rowid) {
   if (!m_cursor) m_cursor = m_ws.cursor(m_decl.label, key());
+  makeProbe();
   std::vector<Row> after;
   if (key().index < 0) {
     // Stored order: rows from the record's place on.
@@ -63,22 +106,30 @@ int ListModel::reloadAt(const char* record, int64_t rowid) {
   } else {
     m_status = m_cursor->seek(record, kPage, after);
   }
+  const bool clippedAfter = clip(after);
   if (after.empty()) {
-    // The record and everything after it are gone: show the end.
+    // Nothing at or after the record (in the range): show the end.
     std::vector<Row> before;
-    m_status = m_cursor->backward(nullptr, kPage, before);
+    if (m_probe.empty()) {
+      m_status = m_cursor->backward(nullptr, kPage, before);
+    } else {
+      Row from;
+      from.record.assign(record, record + m_def.size);
+      from.rowid = INT64_MAX;
+      m_status = m_cursor->backward(&from, kPage, before);
+    }
+    const bool start = clip(before) || int(before.size()) < kPage;
     std::vector<Row> rows(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
-    const bool start = int(rows.size()) < kPage;
     fill(std::move(rows), start, true);
     return int(m_rows.size()) - 1;
   }
-  const bool end = int(after.size()) < kPage;
+  const bool end = clippedAfter || int(after.size()) < kPage;
   // Rows before it, so that it shows in its place among the others: a few,
   // or enough to fill a page when the file ends soon after it.
   const int wanted = std::max(kPage / 4, kPage - int(after.size()));
   std::vector<Row> before;
   m_cursor->backward(&after.front(), wanted, before);
-  const bool start = int(before.size()) < wanted;
+  const bool start = clip(before) || int(before.size()) < wanted;
   std::vector<Row> rows(std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
   const int first = int(rows.size());
   rows.insert(rows.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
@@ -104,6 +155,7 @@ int ListModel::locate(QChar c, int current) {
   }
   std::vector<char> probe(m_def.size);
   clearRecord(m_def, probe.data());
+  if (!m_probe.empty()) probe = m_probe;  // the locator moves inside the range
   if (text) {
     const auto enc = toCp1252(QString(c.toUpper()));
     if (!enc) return current;
@@ -118,7 +170,7 @@ int ListModel::fetchBack() {
   if (m_atStart || !m_cursor) return 0;
   std::vector<Row> before;
   m_status = m_cursor->backward(m_rows.empty() ? nullptr : &m_rows.front(), kPage, before);
-  if (int(before.size()) < kPage) m_atStart = true;
+  if (clip(before) || int(before.size()) < kPage) m_atStart = true;
   if (before.empty()) return 0;
   const int n = int(before.size());
   beginInsertRows(QModelIndex(), 0, n - 1);
@@ -131,7 +183,7 @@ int ListModel::fetchForward() {
   if (!canFetchForward()) return 0;
   std::vector<Row> more;
   m_status = m_cursor->forward(m_rows.empty() ? nullptr : &m_rows.back(), kPage, more);
-  if (int(more.size()) < kPage) m_atEnd = true;
+  if (clip(more) || int(more.size()) < kPage) m_atEnd = true;
   if (more.empty()) return 0;
   const int first = int(m_rows.size());
   const int n = int(more.size());

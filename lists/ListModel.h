@@ -65,6 +65,12 @@ class ListModel : public QAbstractTableModel {
   QString text(int row, int column) const;
 
   bool isEmpty() const { return m_rows.empty(); }
+
+  // True when the record lies in the list's range (always without one).
+  bool inRange(const char* record) const;
+  // The range's values in a cleared record of the label; null without a
+  // range. Set when the tab is chosen or the list refilled.
+  const char* rangeProbe() const { return m_probe.empty() ? nullptr : m_probe.data(); }
   const Status& lastStatus() const { return m_status; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -82,6 +88,9 @@ class ListModel : public QAbstractTableModel {
     std::optional<Picture> picture;
   };
   void fill(std::vector<Row>&& rows, bool atStart, bool atEnd);
+  void makeProbe();
+  // Drops the rows outside the range from the far end; true when some were.
+  bool clip(std::vector<Row>& rows) const;
   int locatorField() const;
   KeyNo key() const;
 
@@ -90,6 +99,8 @@ class ListModel : public QAbstractTableModel {
   const LabelDef& m_def;
   std::vector<Column> m_columns;
   std::unique_ptr<Cursor> m_cursor;
+  std::vector<char> m_probe;  // the range's values
+  std::vector<int> m_rangeFields;
   std::deque<Row> m_rows;
   int m_tab = 0;
   bool m_atStart = true;

@@ -125,3 +125,74 @@ TEST(ListModelCodes, NumericLocatorTakesTheDigitAsTheValue) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// The lines of one declaration, as a form embeds them: a range on the first
+// three components of the lines' key, taken from the declaration's buffer.
+const ListDecl& lines() {
+  static const ListDecl d{
+      .name = "Lineas",
+      .procedure = "FichaDeclaracion",
+      .title = "Lineas",
+      .label = Label::DeclaraTra,
+      .status = "Browsing the DeclaraTra file",
+      .columns = {{"Pais", 28, Qt::AlignRight, "PAIS", "@n6"}, {"Documento", 68, Qt::AlignLeft, "DOCUMENTO", "@s16"}},
+      .tabs = {{"Lineas", DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC.index, "PAIS"}},
+      .buttons = {buttons::Close},
+      .rangeComponents = 3,
+      .range =
+          [](Workspace& ws, char* record) {
+            auto& line = *reinterpret_cast<DeclaraTra*>(record);
+            const Declaracion& dec = ws.rec<Label::Declaracion>();
+            line.BPS = dec.BPS.view();
+            line.BPSSUB = dec.BPSSUB.view();
+            line.MES = dec.MES;
+          },
+  };
+  return d;
+}
+
+TEST(ListModelRange, ShowsOnlyTheRecordsOfTheRange) {
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  // 40 lines of each of three declarations: more than a page in range.
+  for (const char* bps : {"100", "200", "300"}) {
+    for (int i = 0; i < 40; ++i) {
+      ws->clear(Label::DeclaraTra);
+      DeclaraTra& l = ws->rec<Label::DeclaraTra>();
+      l.BPS = bps;
+      l.MES = 2460000;
+      l.PAIS = uint16_t(1 + i / 10);
+      l.TIPO = "DO";
+      l.DOCUMENTO = std::to_string(1000 + i);
+      ASSERT_TRUE(ws->add(Label::DeclaraTra));
+    }
+  }
+  ws->clear(Label::Declaracion);
+  ws->rec<Label::Declaracion>().BPS = "200";
+  ws->rec<Label::Declaracion>().MES = 2460000;
+  ListModel m(*ws, lines());
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  m.setTab(0);
+  while (m.canFetchForward()) m.fetchForward();
+  ASSERT_EQ(m.rowCount(), 40);
+  for (int i = 0; i < m.rowCount(); ++i)
+    ASSERT_EQ(reinterpret_cast<const DeclaraTra*>(m.row(i)->record.data())->BPS, "200");
+  // The locator stays inside the range: country 3 of this declaration.
+  const int at = m.locate(QChar('3'), 0);
+  EXPECT_EQ(reinterpret_cast<const DeclaraTra*>(m.row(at)->record.data())->BPS, "200");
+  EXPECT_EQ(m.text(at, 0), "3");
+  EXPECT_EQ(m.text(at, 1), "1020");
+  while (m.canFetchBack()) m.fetchBack();
+  while (m.canFetchForward()) m.fetchForward();
+  EXPECT_EQ(m.rowCount(), 40);
+  // Past the range's end: its last rows.
+  const int last = m.locate(QChar('9'), 0);
+  EXPECT_EQ(m.text(last, 1), "1039");
+  EXPECT_EQ(reinterpret_cast<const DeclaraTra*>(m.row(0)->record.data())->BPS, "200");
+}
+
+}  // namespace
+}  // namespace vt
