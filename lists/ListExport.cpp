@@ -19,21 +19,30 @@ namespace vt {
 #ifdef VT_HAS_EXPORT
 namespace {
 
-// The export description of each exporting list, by the list's name.
-const ExportListDef* exportDefOf(const char* listName) {
-  static const std::map<std::string, const ExportListDef& (*)()> defs = {
-      {"BrowseEmpresa", exportEmpresas},
-      {"BrowseTrabajadores", exportTrabajadores},
+struct ListExportDef {
+  const ExportListDef* def = nullptr;
+  std::function<ExportRow(Workspace&, const Row&)> row;
+};
+
+// The export of each exporting list, by the list's name.
+std::map<std::string, ListExportDef>& exports() {
+  static std::map<std::string, ListExportDef> m = {
+      {"BrowseEmpresa", {&exportEmpresas(), {}}},
+      {"BrowseTrabajadores", {&exportTrabajadores(), {}}},
   };
-  auto it = defs.find(listName);
-  return it == defs.end() ? nullptr : &it->second();
+  return m;
+}
+
+const ListExportDef* exportDefOf(const char* listName) {
+  auto it = exports().find(listName);
+  return it == exports().end() ? nullptr : &it->second;
 }
 
 class ListExportSource : public ExportSource {
  public:
-  ListExportSource(ListWindow& list, const ExportListDef& def) : m_list(list), m_def(def) {}
+  ListExportSource(ListWindow& list, const ListExportDef& def) : m_list(list), m_def(def) {}
 
-  const ExportListDef& exportDef() const override { return m_def; }
+  const ExportListDef& exportDef() const override { return *m_def.def; }
   QString windowTitle() const override { return m_list.windowTitle(); }
 
   std::vector<int> columnWidths() const override {
@@ -61,6 +70,7 @@ class ListExportSource : public ExportSource {
     readCursorRows(
         *cursor, model.rangeProbe(), inRange,
         [&](const Row& r) {
+          if (m_def.row) return m_def.row(ws, r);
           ExportRow row;
           for (size_t i = 0; i < fields.size(); ++i) {
             if (fields[i] >= 0) row.push_back(exportField(def, fields[i], r.record.data()));
@@ -77,7 +87,7 @@ class ListExportSource : public ExportSource {
 
  private:
   ListWindow& m_list;
-  const ExportListDef& m_def;
+  const ListExportDef& m_def;
 };
 
 // What the export component remembers between the exports of one window.
@@ -88,8 +98,13 @@ std::map<const ListWindow*, ExportMemory>& memories() {
 
 }  // namespace
 
+void registerListExport(const char* listName, const ExportListDef& def,
+                        std::function<ExportRow(Workspace&, const Row&)> row) {
+  exports()[listName] = ListExportDef{&def, std::move(row)};
+}
+
 std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list) {
-  const ExportListDef* def = exportDefOf(list.decl().name);
+  const ListExportDef* def = exportDefOf(list.decl().name);
   if (!def) return nullptr;
   return std::make_unique<ListExportSource>(list, *def);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#if __has_include("ExportSource.h")
+#include "ExportSource.h"
+#endif
 
 namespace vt {
 
@@ -13,6 +18,15 @@ class ListWindow;
 // list keeps showing its page). Null for a list that does not export, or
 // when the program is built without the export.
 std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list);
+
+#if __has_include("ExportSource.h")
+// Makes the list of that name exportable with `def`; `row` turns a record
+// of the list into its row (default: the fields of the list's columns in
+// column order, computed columns as shown). The companies and workers lists
+// are registered already.
+void registerListExport(const char* listName, const ExportListDef& def,
+                        std::function<ExportRow(Workspace&, const Row&)> row = {});
+#endif
 
 // Runs the export of the list through the program's export component; the
 // list window keeps what the component remembers between its exports.
