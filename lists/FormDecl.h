@@ -12,6 +12,7 @@ enum class ControlKind {
   Display,  // a read-only entry bound to a field
   Check,    // a check box bound to a whole-number field (0/1)
   Combo,    // a drop-down list of values of a field
+  Options,  // an option group: one radio button per value of a field
   Lookup,   // a button that opens a look-up (icon only when prompt is empty)
   Button,   // another button of the form's own
 };
@@ -26,8 +27,11 @@ struct ControlDecl {
   Label label = Label::Empresa;
   const char* field = nullptr;  // without prefix
   const char* picture = nullptr;
-  std::vector<std::pair<int, const char*>> items = {};  // drop-down values and texts
+  std::vector<std::pair<int, const char*>> items = {};  // values and texts of a number field
   const char* tip = nullptr;
+  // Values and texts of a text field (a drop-down or option group over text).
+  std::vector<std::pair<const char*, const char*>> textItems = {};
+  int perColumn = 0;  // option group: radio buttons per column (0: one column)
 };
 
 struct FormTab {

@@ -1,12 +1,16 @@
 #include "FormWindow.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -102,9 +106,30 @@ void FormWindow::build() {
         case ControlKind::Combo: {
           auto* b = new QComboBox(page);
           for (const auto& [value, text] : c.items) b->addItem(QString::fromUtf8(text), value);
+          for (const auto& [value, text] : c.textItems) b->addItem(QString::fromUtf8(text), QString::fromUtf8(value));
           b->setEnabled(!view);
           connect(b, &QComboBox::activated, this, [this, &c] { accepted(c); });
           w = b;
+          break;
+        }
+        case ControlKind::Options: {
+          auto* g = new QGroupBox(QString::fromUtf8(c.prompt ? c.prompt : ""), page);
+          auto* grid = new QGridLayout(g);
+          auto* buttons = new QButtonGroup(g);
+          const int n = int(c.items.size() + c.textItems.size());
+          const int per = c.perColumn > 0 ? c.perColumn : n;
+          for (int i = 0; i < n; ++i) {
+            const bool isText = i >= int(c.items.size());
+            const char* text = isText ? c.textItems[size_t(i) - c.items.size()].second : c.items[size_t(i)].second;
+            auto* r = new QRadioButton(QString::fromUtf8(text), g);
+            // "DTRA:CONCEPTO:1" for the first button of DTRA:CONCEPTO.
+            r->setObjectName(QString::fromLatin1(c.name) + u':' + QString::number(i + 1));
+            r->setEnabled(!view);
+            buttons->addButton(r, i);
+            grid->addWidget(r, i % per, i / per);
+          }
+          connect(buttons, &QButtonGroup::idClicked, this, [this, &c] { accepted(c); });
+          w = g;
           break;
         }
         case ControlKind::Lookup:
@@ -133,7 +158,8 @@ void FormWindow::build() {
       row->setSpacing(du.px(3));
       row->addWidget(w);
       row->addStretch(1);
-      const QString prompt = c.kind == ControlKind::Check || c.kind == ControlKind::Button || !c.prompt
+      const QString prompt = c.kind == ControlKind::Check || c.kind == ControlKind::Button ||
+                                     c.kind == ControlKind::Options || !c.prompt
                                  ? QString()
                                  : QString::fromUtf8(c.prompt);
       form->addRow(prompt, row);
@@ -177,7 +203,20 @@ void FormWindow::showField(const ControlDecl& c) {
   } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
     b->setChecked(fieldInt(rec, *f) != 0);
   } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
-    cb->setCurrentIndex(cb->findData(int(fieldInt(rec, *f))));
+    if (f->type == FieldType::String) cb->setCurrentIndex(cb->findData(fromCp1252(fieldText(rec, *f))));
+    else cb->setCurrentIndex(cb->findData(int(fieldInt(rec, *f))));
+  } else if (c.kind == ControlKind::Options) {
+    // The button of the field's value; none when the value has no button.
+    const auto radios = w->findChildren<QRadioButton*>();
+    auto* group = radios.isEmpty() ? nullptr : radios.first()->group();
+    if (group) group->setExclusive(false);
+    for (int i = 0; i < int(radios.size()); ++i) {
+      const bool isText = i >= int(c.items.size());
+      const bool on = isText ? fieldText(rec, *f) == c.textItems[size_t(i) - c.items.size()].first
+                             : fieldInt(rec, *f) == c.items[size_t(i)].first;
+      radios[i]->setChecked(on);
+    }
+    if (group) group->setExclusive(true);
   }
 }
 
@@ -219,7 +258,20 @@ bool FormWindow::takeField(const ControlDecl& c) {
   if (auto* b = qobject_cast<QCheckBox*>(w)) {
     setFieldInt(rec, *f, b->isChecked() ? 1 : 0);
   } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
-    if (cb->currentIndex() >= 0) setFieldInt(rec, *f, cb->currentData().toInt());
+    if (cb->currentIndex() < 0) return true;
+    if (f->type == FieldType::String) {
+      const auto enc = toCp1252(cb->currentData().toString());
+      if (enc) setFieldText(rec, *f, *enc);
+    } else {
+      setFieldInt(rec, *f, cb->currentData().toInt());
+    }
+  } else if (c.kind == ControlKind::Options) {
+    const auto radios = w->findChildren<QRadioButton*>();
+    for (int i = 0; i < int(radios.size()); ++i) {
+      if (!radios[i]->isChecked()) continue;
+      if (i >= int(c.items.size())) setFieldText(rec, *f, c.textItems[size_t(i) - c.items.size()].first);
+      else setFieldInt(rec, *f, c.items[size_t(i)].first);
+    }
   }
   return true;
 }

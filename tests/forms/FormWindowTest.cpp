@@ -1,6 +1,8 @@
 #include "FormWindow.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -45,6 +47,65 @@ class RecordingForm : public FormWindow {
   }
   void pressed(const ControlDecl& c) override { reactions << QString::fromLatin1(c.name) + " pressed"; }
 };
+
+// Option groups and a drop-down over number and text fields, as the worker
+// form declares them.
+const FormDecl& optionsForm() {
+  static const FormDecl d{
+      .name = "FichaOpciones",
+      .procedure = "FichaOpciones",
+      .title = "Opciones",
+      .label = Label::Trabajadores,
+      .tabs = {{"Datos",
+                {{.kind = ControlKind::Options, .prompt = "Tipo de Documento", .name = "TRA:TIPO",
+                  .label = Label::Trabajadores, .field = "TIPO",
+                  .textItems = {{"DO", "DO-Documento"}, {"PA", "PA-Pasaporte"}}},
+                 {.kind = ControlKind::Options, .prompt = "Sexo", .name = "TRA:SEXO", .label = Label::Trabajadores,
+                  .field = "SEXO", .items = {{1, "Masculino"}, {2, "Femenino"}}},
+                 {.kind = ControlKind::Combo, .prompt = "Departamento:", .name = "TRA:DEPARTAMENTO",
+                  .label = Label::Trabajadores, .field = "DEPARTAMENTO",
+                  .textItems = {{"Canelones", "Canelones"}, {"Montevideo", "Montevideo"}}}}}},
+  };
+  return d;
+}
+
+class OptionsForm : public FormWindow {
+ public:
+  OptionsForm(Workspace& ws, Request r) : FormWindow(ws, optionsForm(), r) {}
+  QStringList reactions;
+
+ protected:
+  bool react(const ControlDecl& c, bool) override {
+    reactions << QString::fromLatin1(c.name);
+    return true;
+  }
+};
+
+TEST(FormWindow, OptionGroupsAndDropDownsCarryTheirValues) {
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  ws->open(Label::Trabajadores);
+  ws->clear(Label::Trabajadores);
+  ws->rec<Label::Trabajadores>().TIPO = "DO";
+  ws->rec<Label::Trabajadores>().SEXO = 2;
+  OptionsForm f(*ws, Request::Change);
+  f.show();
+  EXPECT_TRUE(f.findChild<QRadioButton*>("TRA:TIPO:1")->isChecked());
+  EXPECT_TRUE(f.findChild<QRadioButton*>("TRA:SEXO:2")->isChecked());
+  QTest::mouseClick(f.findChild<QRadioButton*>("TRA:TIPO:2"), Qt::LeftButton);
+  QTest::mouseClick(f.findChild<QRadioButton*>("TRA:SEXO:1"), Qt::LeftButton);
+  auto* dep = qobject_cast<QComboBox*>(f.control("TRA:DEPARTAMENTO"));
+  dep->setCurrentIndex(1);
+  emit dep->activated(1);
+  EXPECT_EQ(f.reactions, QStringList({"TRA:TIPO", "TRA:SEXO", "TRA:DEPARTAMENTO"}));
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().TIPO, "PA");
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().SEXO, 1);
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().DEPARTAMENTO, "Montevideo");
+  OptionsForm v(*ws, Request::View);
+  EXPECT_FALSE(v.findChild<QRadioButton*>("TRA:TIPO:1")->isEnabled());
+  EXPECT_TRUE(v.findChild<QRadioButton*>("TRA:TIPO:2")->isChecked());
+  EXPECT_FALSE(v.control("TRA:DEPARTAMENTO")->isEnabled());
+}
 
 TEST(FormWindow, ControlsAreAcceptedOnlyWhenTheUserChangesThem) {
   test::TestFolder folder;
