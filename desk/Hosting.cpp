@@ -20,8 +20,11 @@ QMdiArea* frameArea() { return g_area; }
 void openChild(Window* w, QWidget* opener, std::function<void(Response)> done) {
   // An opener inside a sub-window is disabled with its frame, so that it
   // cannot be closed under the window it waits for.
-  if (opener) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(opener->parentWidget())) opener = sub;
+  for (QWidget* p = opener; p; p = p->parentWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+      opener = sub;
+      break;
+    }
   }
   QPointer<QWidget> op(opener);
   if (op) op->setEnabled(false);

@@ -16,6 +16,13 @@ void Window::finish(Response r) {
   if (!parentWidget()) close();
 }
 
+bool Window::isModalHosted() const {
+  for (const QWidget* p = this; p; p = p->parentWidget()) {
+    if (auto* w = qobject_cast<const Window*>(p); w && w->m_modal) return true;
+  }
+  return false;
+}
+
 void Window::setDesignedSize(QSize size) {
   setMinimumSize(size);
   resize(size.expandedTo(this->size()));

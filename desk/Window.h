@@ -26,9 +26,10 @@ class Window : public QWidget {
   // the window's host. A second call does nothing.
   void finish(Response r);
 
-  // True while the window is hosted as an application-modal dialog; what
-  // it opens is then modal too.
-  bool isModalHosted() const { return m_modal; }
+  // True while the window, or the window it is part of (a list inside a
+  // form), is hosted as an application-modal dialog; what it opens is then
+  // modal too.
+  bool isModalHosted() const;
   void setModalHosted(bool modal) { m_modal = modal; }
 
   // The smallest size of the window, as designed.

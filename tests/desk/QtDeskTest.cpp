@@ -168,3 +168,28 @@ TEST(Hosting, ModalWindowsBlockAndWhatTheyOpenIsModalToo) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(Hosting, PartOfAModalWindowOpensModally) {
+  bool innerModal = false;
+  test::whenModal([&](QWidget* outerDialog) {
+    auto* outer = outerDialog->findChild<Window*>();
+    ASSERT_NE(outer, nullptr);
+    // A window inside the modal one (a list inside a form).
+    auto* part = new Window(outer);
+    EXPECT_TRUE(part->isModalHosted());
+    test::whenModal([&](QWidget* d) {
+      innerModal = d->windowModality() == Qt::ApplicationModal;
+      d->findChild<Window*>()->finish(Response::Completed);
+    });
+    openFrom(part, window(), false, {});
+    outer->finish(Response::Cancelled);
+  });
+  EXPECT_EQ(runModal(window()), Response::Cancelled);
+  EXPECT_TRUE(innerModal);
+}
+
+}  // namespace
+}  // namespace vt
