@@ -43,7 +43,9 @@ constexpr int kPage = 40;
 struct Db {
   sqlite3* db = nullptr;
   explicit Db(const QString& path) {
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Opened as the engine opens its own connection (one thread, no mutex),
+    // so that the ratio is the engine's own cost.
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   ~Db() { sqlite3_close(db); }
   sqlite3_stmt* prepare(const std::string& sql) const {

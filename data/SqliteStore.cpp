@@ -144,8 +144,10 @@ class SqliteStore final : public RecordStore {
  public:
   explicit SqliteStore(const QString& folder) : m_folder(folder) {
     const QString path = QDir(folder).filePath(QStringLiteral("VT.db"));
+    // A workspace, and so its connection, is used by one thread at a time:
+    // the connection needs no mutex of its own.
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(m_db, kDefaultWaitMs);
       // The catalog must exist as a file: a commit over several attached
@@ -162,7 +164,7 @@ class SqliteStore final : public RecordStore {
       // A folder where the catalog cannot be made is used read-only.
       sqlite3_close(m_db);
       m_db = nullptr;
-      sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+      sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
       sqlite3_busy_timeout(m_db, kDefaultWaitMs);
       m_catalogReadOnly = true;
     }
@@ -451,7 +453,11 @@ class SqliteStore final : public RecordStore {
     }
     QFile::remove(path + QStringLiteral("-journal"));
     Status s = attach(f, false, true);
-    if (!s) return s;
+    if (!s) {
+      // The file could not be made: the folder refuses it.
+      if (s.code == err::NoFile) s.code = err::NoAccess, s.text = errorText(err::NoAccess);
+      return s;
+    }
     s = initialise(f);
     if (!s) {
       detach(f);

@@ -11,7 +11,7 @@ namespace {
 // The first read after a set fetches a list page at once; later reads
 // double up to kMaxBatch, so a long read costs few queries.
 constexpr int kFirstBatch = 40;
-constexpr int kMaxBatch = 512;
+constexpr int kMaxBatch = 2048;
 
 DiskFile fileOf(Label l) { return labelDef(l).file; }
 

@@ -635,7 +635,11 @@ TEST(EngineOpening, aFileThatCannotBeReadIsNeverCreatedAnew) {
 
 TEST(EngineOpening, aFolderWhereNothingCanBeCreatedLosesNothing) {
   if (!canDropPrivileges()) GTEST_SKIP() << "setpriv is missing";
-  for (const bool withCatalog : {true, false}) {
+  // The folder alone refuses new files: with its catalog, without it, and
+  // with files that could be written themselves.
+  struct Case { bool withCatalog; mode_t files; };
+  for (const Case c : {Case{true, 0644}, Case{false, 0644}, Case{true, 0666}}) {
+    const bool withCatalog = c.withCatalog;
     test::TestFolder t;
     {
       auto ws = t.workspace();
@@ -644,6 +648,9 @@ TEST(EngineOpening, aFolderWhereNothingCanBeCreatedLosesNothing) {
     }
     if (!withCatalog) {
       ASSERT_TRUE(QFile::remove(t.file("VT.db")));
+    }
+    for (const QString& name : QDir(t.path()).entryList(QDir::Files)) {
+      ASSERT_EQ(0, chmod(t.file(name).toUtf8().constData(), c.files));
     }
     ASSERT_EQ(0, chmod(t.path().toUtf8().constData(), 0755));
     const QStringList filesBefore = QDir(t.path()).entryList(QDir::Files | QDir::Hidden);
@@ -654,7 +661,7 @@ TEST(EngineOpening, aFolderWhereNothingCanBeCreatedLosesNothing) {
               "message: File Creation Error / Error: (Access Denied) creating Trabajadores.\n"
               "message: Access Denied / Could not get write access to Empresa so trying read-only.\n",
               r.out.toStdString())
-        << withCatalog;
+        << withCatalog << " " << c.files;
     EXPECT_EQ(filesBefore, QDir(t.path()).entryList(QDir::Files | QDir::Hidden));
     EXPECT_EQ(before, bytesOf(t.file("Empresa.tps")));
   }
