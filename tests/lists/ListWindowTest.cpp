@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -246,6 +247,28 @@ TEST_F(ListWindowTest, FocusMarkSitsLeftOfTheFocusedControl) {
   EXPECT_EQ(mark->palette().color(QPalette::WindowText), QColor(128, 128, 128));
   const int dlu8 = DialogUnits::of(w->view()->font()).px(8);
   EXPECT_EQ(mark->x(), w->view()->x() - dlu8);
+}
+
+TEST_F(ListWindowTest, ScrollingReadsTheNextPagesEitherWay) {
+  std::vector<std::string> bps;
+  for (int i = 0; i < 100; ++i) bps.push_back(std::to_string(1000 + i));
+  std::vector<test::Company> cs;
+  for (const std::string& b : bps) cs.push_back({b.c_str(), "1", "Empresa"});
+  test::addCompanies(*ws, cs);
+  auto w = open(browseEmpresa());
+  ASSERT_EQ(w->model().rowCount(), ListModel::kPage);
+  QScrollBar* bar = w->view()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(w->model().rowCount(), 2 * ListModel::kPage);
+  // Positioned by the locator, the rows before come back with Up.
+  w->view()->setFocus();
+  QTest::keyClicks(w->view(), "9");  // nothing at or after "9": the end
+  EXPECT_EQ(highlighted(*w), "1099");
+  w->setCurrent(0);
+  const QString top = highlighted(*w);
+  QTest::keyClick(w->view(), Qt::Key_Up);
+  EXPECT_GT(w->model().rowCount(), ListModel::kPage);
+  EXPECT_LT(highlighted(*w).toInt(), top.toInt());
 }
 
 TEST_F(ListWindowTest, AliasFirstTabIsStoredOrder) {
