@@ -118,11 +118,25 @@ struct ChildRun {
 
 bool canDropPrivileges() { return geteuid() != 0 || !QStandardPaths::findExecutable("setpriv").isEmpty(); }
 
+// The helper program where an unprivileged user may run it: the build
+// folder may lie under a home that other users cannot enter.
+QString sharedChild() {
+  static QTemporaryDir dir;
+  static const QString path = [] {
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("EngineChild"));
+    QFile::copy(QStringLiteral(VT_ENGINE_CHILD), copy);
+    chmod(dir.path().toUtf8().constData(), 0755);
+    chmod(copy.toUtf8().constData(), 0755);
+    return copy;
+  }();
+  return path;
+}
+
 ChildRun runChild(const QStringList& args, bool unprivileged) {
   QProcess p;
   if (unprivileged && geteuid() == 0) {
     p.setProgram(QStandardPaths::findExecutable("setpriv"));
-    p.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", VT_ENGINE_CHILD} + args);
+    p.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", sharedChild()} + args);
   } else {
     p.setProgram(VT_ENGINE_CHILD);
     p.setArguments(args);
