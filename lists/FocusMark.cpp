@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include "DialogUnits.h"
 
@@ -25,6 +27,13 @@ void FocusMark::follow(QWidget* now) {
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, QColor(128, 128, 128));
     m_label->setPalette(p);
+  }
+  // The control's status text shows in the frame's status bar while it
+  // has the focus.
+  if (!now->statusTip().isEmpty()) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* frame = qobject_cast<QMainWindow*>(top)) frame->statusBar()->showMessage(now->statusTip());
+    }
   }
   const DialogUnits du = DialogUnits::of(now->font());
   m_label->adjustSize();

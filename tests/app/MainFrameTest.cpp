@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -188,6 +190,16 @@ TEST_F(MainFrameTest, MenuListsGetWorkspacesOfTheirOwnAndFormsAreChildWindows) {
   frame->area()->subWindowList().last()->close();
   EXPECT_EQ(windows(), 2);
   EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(MainFrameTest, TheFocusedListShowsItsStatusText) {
+  start();
+  frame->activateWindow();
+  action("BROWSEEMPRESA")->trigger();
+  auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget());
+  list->view()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(frame->statusBar()->currentMessage(), "Browsing the Empresa file");
 }
 
 TEST_F(MainFrameTest, ClosingTheFrameClosesEveryWindow) {
