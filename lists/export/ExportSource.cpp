@@ -14,6 +14,21 @@ ExportValue exportField(const LabelDef& label, int field, const char* record) {
   return QString();
 }
 
+ExportRow declarationsRow(const Declaracion& d, const Empresa& e) {
+  return {double(d.MES),        d.BPS.toQString(),    d.RUT.toQString(),
+          e.NOMBRE.toQString(), double(d.CONTRATISTA), d.CONTRATISTA == 1 ? 1.0 : 0.0,
+          d.BPSSUB.toQString(), d.RUTSUB.toQString(), e.BPS.toQString(),
+          e.RUT.toQString()};
+}
+
+ExportRow declarationLinesRow(const DeclaraTra& l, const Trabajadores& t) {
+  return {double(l.PAIS),         l.TIPO.toQString(),     l.DOCUMENTO.toQString(),
+          t.APELLIDO1.toQString(), double(l.CONCEPTO),     double(l.JORNALES),
+          l.HABERES,              l.OTROSHABERES,         l.TOTALTICKETS,
+          l.TOTALIMPONIBLE,       double(l.TIPOAPORTACION), l.APORTACION,
+          double(l.FECHABAJA),    double(l.CODBAJA)};
+}
+
 Status readCursorRows(Cursor& cursor, const char* from,
                       const std::function<bool(const Row&)>& inRange,
                       const std::function<ExportRow(const Row&)>& toRow,

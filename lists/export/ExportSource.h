@@ -24,6 +24,16 @@ using ExportRow = std::vector<ExportValue>;
 // The value of field `field` of a record of `label`, for filling rows.
 ExportValue exportField(const LabelDef& label, int field, const char* record);
 
+// A row of the declarations list as the list holds it: DEC:MES, DEC:BPS,
+// DEC:RUT, EMP:NOMBRE, DEC:CONTRATISTA, the contract mark's icon number
+// (1 when under contract, else 0), DEC:BPSSUB, DEC:RUTSUB, EMP:BPS, EMP:RUT.
+// `company` is the declaration's company (blank when it is missing).
+ExportRow declarationsRow(const Declaracion& declaration, const Empresa& company);
+
+// A row of the lines list of FichaDeclaracion: its fourteen shown fields
+// in column order, the surname from the line's worker (blank when missing).
+ExportRow declarationLinesRow(const DeclaraTra& line, const Trabajadores& worker);
+
 // Reads a list's rows for readAllRows: every record of `cursor` in its
 // order, from the first at or after the key values of `from` (from the
 // start when null), for as long as `inRange` holds (null: to the end),

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Dates.h"
+#include "ExportList.h"
 #include "ExportSource.h"
+#include "ExportTable.h"
 #include "ExportTestSupport.h"
 #include "TestFolder.h"
 
@@ -28,6 +30,53 @@ TEST(ExportSource, FieldsOfARecordBecomeTextsAndNumbers) {
   EXPECT_EQ(exportField(tra, tra.fieldIndex("PAIS"), tr), ExportValue(858.0));
   EXPECT_EQ(exportField(tra, tra.fieldIndex("APELLIDO1"), tr), ExportValue(QString("Núñez")));
   EXPECT_EQ(exportField(tra, tra.fieldIndex("APELLIDO2"), tr), ExportValue(QString()));
+}
+
+TEST(ExportSource, DeclarationAndLineRowsMatchTheirColumnSelections) {
+  Declaracion d;
+  d.MES = *makeMonth(5, 2024);
+  d.BPS = "00000000012345";
+  d.RUT = "210000000017";
+  d.CONTRATISTA = 1;
+  d.BPSSUB = "00000000054321";
+  d.RUTSUB = "219999999911";
+  Empresa e;
+  e.BPS = d.BPS;
+  e.RUT = d.RUT;
+  e.NOMBRE.setText(u"Compañía");
+  const std::vector<ExportRow> decl{declarationsRow(d, e)};
+  const ExportListDef& dd = exportDeclaraciones();
+  const auto qd = exportQHL(exportQP2(dd), std::vector<int>(dd.columns.size(), 40));
+  const ExportTable td(qd, decl, exportParameters(dd, ExportMemory()), "Declaraciones");
+  QStringList shown;
+  for (size_t c = 0; c < td.columnCount(); ++c) shown << td.text(0, c);
+  EXPECT_EQ(shown, (QStringList{"05/2024", "00000000012345", "210000000017", "Compañía", "1",
+                                "00000000054321", "219999999911"}));
+
+  DeclaraTra l;
+  l.PAIS = 858;
+  l.TIPO = "DO";
+  l.DOCUMENTO = "01234567";
+  l.CONCEPTO = 1;
+  l.JORNALES = -2;
+  l.HABERES = 1500.5;
+  l.OTROSHABERES = 10;
+  l.TOTALTICKETS = 0;
+  l.TOTALIMPONIBLE = 1510.5;
+  l.TIPOAPORTACION = 2;
+  l.APORTACION = 75.525;
+  l.FECHABAJA = *makeDate(30, 4, 2024);
+  l.CODBAJA = 3;
+  Trabajadores t;
+  t.APELLIDO1.setText(u"Núñez");
+  const std::vector<ExportRow> lines{declarationLinesRow(l, t)};
+  const ExportListDef& dl = exportLineasDeclaracion();
+  const auto ql = exportQHL(exportQP2(dl), std::vector<int>(dl.columns.size(), 40));
+  const ExportTable tl(ql, lines, exportParameters(dl, ExportMemory()), "Ficha");
+  shown.clear();
+  for (size_t c = 0; c < tl.columnCount(); ++c) shown << tl.text(0, c);
+  EXPECT_EQ(shown, (QStringList{"858", "DO", "01234567", "Núñez", "1", "-2", "1,500.50", "10.00",
+                                "0.00", "1,510.50", "2", "75.53", "30/04/2024", "3"}));
 }
 
 struct Companies : ::testing::Test {
