@@ -123,6 +123,7 @@ BENCHMARK(BM_BareXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Keeps the time per iteration of each benchmark, for the ratio.
 class Collect : public benchmark::ConsoleReporter {
  public:
+  Collect() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
