@@ -376,8 +376,11 @@ BENCHMARK(BM_FirstPage1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPage1MBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPage1K)->Unit(benchmark::kMicrosecond);
 
+// The console table, without colours so that the measure lines that follow
+// it stand alone, and the time of each benchmark.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : benchmark::ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
