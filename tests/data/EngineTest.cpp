@@ -584,6 +584,29 @@ TEST(EngineOpening, aDroppedOrWeakenedIndexIsAnInvalidKeyAndIsRebuilt) {
   }
 }
 
+TEST(EngineOpening, aKeyThatCannotBeRebuiltFailsTheOpenAndKeepsTheRecords) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "uno");
+  }
+  {
+    // Another client drops the primary key and stores a second company 1/1.
+    Plain p(t.file("Empresa.tps"));
+    p.exec("DROP INDEX CLAVEBPSRUT");
+    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('1', '1', 'otra')");
+  }
+  auto ws = t.workspace();
+  EXPECT_FALSE(ws->open(Label::Empresa));
+  ASSERT_EQ(2, t.desk.lines().size());
+  EXPECT_EQ(QStringLiteral("Invalid Key / Empresa key file is invalid. Key must be rebuilt."), t.desk.lines()[0]);
+  EXPECT_TRUE(t.desk.lines()[1].startsWith(QStringLiteral("Key was not built / Error: (")));
+  EXPECT_TRUE(t.desk.lines()[1].endsWith(QStringLiteral(") repairing key for Empresa.")));
+  ws.reset();
+  Plain p(t.file("Empresa.tps"));
+  EXPECT_EQ("2", p.one("SELECT count(*) FROM Empresa"));
+}
+
 TEST(EngineOpening, aFileOfAnotherOwnerPasswordIsRefused) {
   test::TestFolder t;
   const QByteArray saved = qgetenv("VANTU_OWNER_PASSWORD");
