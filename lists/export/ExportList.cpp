@@ -109,7 +109,7 @@ void exportList(ExportSource& source, ExportMemory& evo, Desk& desk, ExportLibra
 void exportList(ExportSource& source, ExportMemory& evo, Desk& desk) {
   QWidget* parent = QApplication::activeWindow();
   QtExportDialog dialog(desk, parent);
-  QtExportPrinter printer(parent);
+  QtExportPrinter printer(desk, parent);
   ExportComponent component(desk, dialog, printer);
   exportList(source, evo, desk, component);
 }

@@ -17,6 +17,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#if __has_include("ReportPrinting.h")
+#define VT_EXPORT_HAS_REPORT 1
+#include "ReportPrinting.h"
+#endif
+
 namespace vt {
 
 QString QtExportDialog::label(ExportFormat f) {
@@ -117,28 +122,40 @@ std::optional<ExportChoice> QtExportDialog::choose(const QString& title,
 }
 
 void QtExportPrinter::print(const PageSet& pages, const QString& title) {
-  QPrinter printer(QPrinter::HighResolution);
+#ifdef VT_EXPORT_HAS_REPORT
+  // The report's printer: the one the frame's printer set-up edits.
+  QPrinter& printer = reportPrinter();
+#else
+  QPrinter own(QPrinter::HighResolution);
+  QPrinter& printer = own;
+#endif
   printer.setDocName(title);
   printer.setPageOrientation(pages.pageSizeInches().width() > pages.pageSizeInches().height()
                                  ? QPageLayout::Landscape
                                  : QPageLayout::Portrait);
-  printer.setFullPage(true);
   QPrintDialog dialog(&printer, m_parent ? m_parent : QApplication::activeWindow());
   dialog.setWindowTitle(QStringLiteral("Imprimir"));
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   if (dialog.exec() != QDialog::Accepted) return;
+#ifdef VT_EXPORT_HAS_REPORT
+  QtPrinterPort port(printer);
+  const bool printed = printPages(pages, port, title);
+#else
+  bool printed = false;
   QPainter painter;
-  if (!painter.begin(&printer)) return;
-  const double scale = printer.resolution() / 1000.0;
-  int first = std::max(1, printer.fromPage()), last = printer.toPage();
-  if (last <= 0 || last > pages.pageCount()) last = pages.pageCount();
-  for (int i = first - 1; i < last; ++i) {
-    if (i > first - 1) printer.newPage();
-    painter.save();
-    painter.scale(scale, scale);
-    pages.drawPage(i, painter);
-    painter.restore();
+  if (painter.begin(&printer)) {
+    const double scale = printer.resolution() / 1000.0;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+      if (i > 0) printer.newPage();
+      painter.save();
+      painter.scale(scale, scale);
+      pages.drawPage(i, painter);
+      painter.restore();
+    }
+    printed = painter.end();
   }
-  painter.end();
+#endif
+  if (!printed) m_desk.tell(QStringLiteral("ATENCION"), QStringLiteral("No se pudo imprimir la lista."));
 }
 
 }  // namespace vt

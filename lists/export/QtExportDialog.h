@@ -26,13 +26,16 @@ class QtExportDialog : public ExportDialog {
   QWidget* m_parent;
 };
 
-// Prints pages through Qt's printer dialog.
+// Prints pages after the printer dialog, on the report's printer with the
+// report's handling of copies (Qt's own printer when the build has no
+// report); a failed job is told through the desk.
 class QtExportPrinter : public ExportPrinter {
  public:
-  explicit QtExportPrinter(QWidget* parent) : m_parent(parent) {}
+  QtExportPrinter(Desk& desk, QWidget* parent) : m_desk(desk), m_parent(parent) {}
   void print(const PageSet& pages, const QString& title) override;
 
  private:
+  Desk& m_desk;
   QWidget* m_parent;
 };
 
