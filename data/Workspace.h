@@ -81,8 +81,9 @@ class Transaction {
 // the position of every label, the history buffers, the procedure name for
 // messages, and the connection to the data folder. Workspaces are
 // independent; several of them, in one process or in several, may use one
-// folder at once. Labels open lazily, on first use, as *Opening a file*
-// says, with its messages through the desk.
+// folder at once. Labels open lazily, on first use, by the rules for
+// opening a data file, with their messages through the desk. A workspace is
+// used by one thread at a time; its connection takes no lock of its own.
 class Workspace {
  public:
   Workspace(const QString& folder, Desk& desk, const QString& procedure = QStringLiteral("Main"));
@@ -112,8 +113,8 @@ class Workspace {
   // The history buffer of a label (the history key repeats it into a form).
   std::vector<char>& history(Label l) { return m_state[size_t(l)].history; }
 
-  // Opens a label as *Opening a file* says: shared, created empty when
-  // missing, read-only when it cannot be written, keys rebuilt when needed;
+  // Opens a label by the rules for opening a data file: shared, created
+  // empty when missing, read-only when it cannot be written, keys rebuilt when needed;
   // failures are shown through the desk. Opening an open label does nothing.
   Status open(Label l);
   // Opens without messages and without fallbacks; the status tells the
