@@ -15,11 +15,30 @@ ExportOutcome failed(const QString& path, const QString& why) {
                            .arg(QDir::toNativeSeparators(path), why)};
 }
 
+// Why a file could not be created, in the user's words where the cause is
+// plain; the system's own text otherwise.
+QString whyNotCreated(const QString& path, const QString& systemText) {
+  const QFileInfo target(path);
+  const QFileInfo folder(target.absolutePath());
+  if (target.isDir()) return QStringLiteral("Ese nombre es el de una carpeta.");
+  if (!folder.exists())
+    return QStringLiteral("La carpeta %1 no existe.").arg(QDir::toNativeSeparators(folder.filePath()));
+  if (!folder.isDir())
+    return QStringLiteral("%1 no es una carpeta.").arg(QDir::toNativeSeparators(folder.filePath()));
+  if (target.exists() && !target.isWritable())
+    return QStringLiteral("El archivo está protegido contra escritura.");
+  if (!folder.isWritable())
+    return QStringLiteral("No hay permiso para escribir en la carpeta %1.")
+        .arg(QDir::toNativeSeparators(folder.filePath()));
+  return systemText;
+}
+
 ExportOutcome saveBytes(const QByteArray& bytes, const QString& path) {
   // QSaveFile writes a temporary file beside the target and renames it over
   // the target only on commit.
+  if (QFileInfo(path).isDir()) return failed(path, whyNotCreated(path, QString()));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failed(path, file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return failed(path, whyNotCreated(path, file.errorString()));
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return failed(path, file.errorString());
@@ -33,10 +52,10 @@ ExportOutcome saveBytes(const QByteArray& bytes, const QString& path) {
 template <class Write>
 ExportOutcome saveThrough(const QString& path, Write write) {
   const QFileInfo target(path);
-  if (target.isDir()) return failed(path, QStringLiteral("Es una carpeta."));
+  if (target.isDir()) return failed(path, whyNotCreated(path, QString()));
   QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
   temp.setAutoRemove(false);
-  if (!temp.open()) return failed(path, temp.errorString());
+  if (!temp.open()) return failed(path, whyNotCreated(path, temp.errorString()));
   const QString tempPath = temp.fileName();
   temp.close();
   const QString why = write(tempPath);

@@ -270,11 +270,16 @@ TEST_P(EveryFileFormat, AFileThatCannotBeWrittenIsToldInSpanish) {
   Sample s;
   Folder folder;
   // A missing folder, and a name that is a folder.
-  for (const QString& path : {folder.file("falta/lista.out"), folder.dir.path()}) {
-    const ExportOutcome out = writeExport(GetParam(), s.table, path);
-    EXPECT_TRUE(out.error.startsWith(QStringLiteral("No se pudo escribir el archivo ")))
-        << out.error.toStdString();
-    EXPECT_TRUE(out.error.contains(QDir::toNativeSeparators(path)));
+  const struct {
+    QString path;
+    QString why;
+  } cases[] = {{folder.file("falta/lista.out"),
+                "La carpeta " + QDir::toNativeSeparators(folder.file("falta")) + " no existe."},
+               {folder.dir.path(), "Ese nombre es el de una carpeta."}};
+  for (const auto& c : cases) {
+    const ExportOutcome out = writeExport(GetParam(), s.table, c.path);
+    EXPECT_EQ(out.error, QStringLiteral("No se pudo escribir el archivo %1|%2")
+                             .arg(QDir::toNativeSeparators(c.path), c.why));
   }
   EXPECT_EQ(folder.entries(), QStringList());
 }
