@@ -52,7 +52,9 @@ ExportOutcome saveBytes(const QByteArray& bytes, const QString& path) {
 template <class Write>
 ExportOutcome saveThrough(const QString& path, Write write) {
   const QFileInfo target(path);
-  if (target.isDir()) return failed(path, whyNotCreated(path, QString()));
+  // A file its owner protected is left alone, as QSaveFile does.
+  if (target.isDir() || (target.exists() && !target.isWritable()))
+    return failed(path, whyNotCreated(path, QString()));
   QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
   temp.setAutoRemove(false);
   if (!temp.open()) return failed(path, whyNotCreated(path, temp.errorString()));

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "Dates.h"
@@ -282,6 +284,54 @@ TEST_P(EveryFileFormat, AFileThatCannotBeWrittenIsToldInSpanish) {
                              .arg(QDir::toNativeSeparators(c.path), c.why));
   }
   EXPECT_EQ(folder.entries(), QStringList());
+}
+
+// Runs export_child as a user other than the owner of the test's files
+// (root writes anywhere); returns what it printed.
+QString writeAsOtherUser(ExportFormat format, const QString& path) {
+  QProcess child;
+  QStringList args{QStringLiteral(VT_EXPORT_CHILD), formatName(format), path};
+  if (geteuid() == 0) {
+    child.start(QStringLiteral("setpriv"),
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args);
+  } else {
+    const QString program = args.takeFirst();
+    child.start(program, args);
+  }
+  EXPECT_TRUE(child.waitForFinished(20000));
+  EXPECT_EQ(child.exitCode(), 1);
+  return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+TEST_P(EveryFileFormat, WithoutWritePermissionTheOldFileStays) {
+  using P = QFileDevice;
+  const auto all = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::WriteGroup |
+                   P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther;
+  const auto readOnly = P::ReadOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther |
+                        P::ExeOther;
+  const struct {
+    QFileDevice::Permissions folder, file;
+    const char* why;  // %1: the folder
+  } cases[] = {{readOnly, all, "No hay permiso para escribir en la carpeta %1."},
+               {all, P::ReadOwner | P::ReadOther, "El archivo está protegido contra escritura."}};
+  for (const auto& c : cases) {
+    Folder folder;
+    const QString path = folder.file("lista" + formatSuffix(GetParam()));
+    {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("antes");
+    }
+    QFile::setPermissions(path, c.file);
+    QFile::setPermissions(folder.dir.path(), c.folder);
+    const QString why = QString::fromUtf8(c.why).arg(QDir::toNativeSeparators(folder.dir.path()));
+    EXPECT_EQ(writeAsOtherUser(GetParam(), path),
+              QStringLiteral("No se pudo escribir el archivo %1|%2")
+                  .arg(QDir::toNativeSeparators(path), why));
+    EXPECT_EQ(readAll(path), QByteArray("antes"));
+    EXPECT_EQ(folder.entries(), QStringList{"lista" + formatSuffix(GetParam())});
+    QFile::setPermissions(folder.dir.path(), P::ReadOwner | P::WriteOwner | P::ExeOwner);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFileFormat,
