@@ -8,6 +8,8 @@
 //             DELETE statements of the same rows in one transaction.
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -240,15 +242,6 @@ BENCHMARK(BM_UpgradeBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,17 +249,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   UpgradeFixture fixture;
   upgradeFx = &fixture;
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  vt::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  int rc = 0;
-  auto ratio = [&](const char* name, const char* a, const char* b, double limit) {
-    const double r = collector.seconds[a] / collector.seconds[b];
-    std::printf("%s: %.2f (limit %g)\n", name, r, limit);
-    if (!(r <= limit)) rc = 1;
-  };
-  ratio("data_upgrade", "BM_Upgrade/iterations:3", "BM_UpgradeBare/iterations:3", 2);
-  ratio("data_delete_cascade", "BM_Delete/iterations:3", "BM_DeleteBare/iterations:3", 3);
-  return rc;
+  reporter.ratio("data_upgrade", "BM_Upgrade", "BM_UpgradeBare", 2);
+  reporter.ratio("data_delete_cascade", "BM_Delete", "BM_DeleteBare", 3);
+  return reporter.exitCode();
 }

@@ -13,6 +13,8 @@
 //                 not grow with the file).
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QDir>
@@ -376,42 +378,18 @@ BENCHMARK(BM_FirstPage1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPage1MBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPage1K)->Unit(benchmark::kMicrosecond);
 
-// The console table, without colours so that the measure lines that follow
-// it stand alone, and the time of each benchmark.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  Collector() : benchmark::ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find('/'));
-      seconds[name] = r.real_accumulated_time / double(r.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Fixture fixture;
   fx = &fixture;
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  vt::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  int rc = 0;
-  auto ratio = [&](const char* name, const char* a, const char* b, double limit) {
-    if (!collector.seconds.count(a) || !collector.seconds.count(b)) return;
-    const double r = collector.seconds[a] / collector.seconds[b];
-    std::printf("%s: %.2f (limit %g)\n", name, r, limit);
-    if (!(r <= limit)) rc = 1;
-  };
-  ratio("engine.read_by_key", "BM_ReadByKey", "BM_ReadByKeyBare", 1.5);
-  ratio("engine.add_unique", "BM_AddUnique", "BM_AddUniqueBare", 1.5);
-  ratio("engine.first_page", "BM_FirstPage1M", "BM_FirstPage1MBare", 2);
-  ratio("engine.first_page_1m_vs_1k", "BM_FirstPage1M", "BM_FirstPage1K", 2);
-  return rc;
+  reporter.ratio("engine.read_by_key", "BM_ReadByKey", "BM_ReadByKeyBare", 1.5);
+  reporter.ratio("engine.add_unique", "BM_AddUnique", "BM_AddUniqueBare", 1.5);
+  reporter.ratio("engine.first_page", "BM_FirstPage1M", "BM_FirstPage1MBare", 2);
+  reporter.ratio("engine.first_page_1m_vs_1k", "BM_FirstPage1M", "BM_FirstPage1K", 2);
+  return reporter.exitCode();
 }

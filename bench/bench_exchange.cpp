@@ -11,6 +11,8 @@
 // Prints "name: ratio (limit L)" and "name: N MiB (limit 64)"; exits 1 when
 // a value is over its limit.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatios.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -314,14 +316,6 @@ BENCHMARK(BM_GenerateBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 // The import of the file in a process of its own, for its peak memory.
 int importChild(const char* folder, const char* file) {
@@ -357,20 +351,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Fixture fixture;
   fx = &fixture;
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  vt::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  int rc = 0;
-  auto ratio = [&](const char* name, const char* a, const char* b, double limit) {
-    const double r = collector.seconds[a] / collector.seconds[b];
-    std::printf("%s: %.2f (limit %g)\n", name, r, limit);
-    if (!(r <= limit)) rc = 1;
-  };
-  ratio("exchange_generate", "BM_Generate/iterations:5", "BM_GenerateBare/iterations:5", 3);
-  ratio("exchange_import", "BM_Import/iterations:3", "BM_ImportBare/iterations:3", 2);
-  const double mib = importPeakMiB(fixture.file);
-  std::printf("exchange_import_peak_memory: %.0f MiB (limit 64)\n", mib);
-  if (!(mib < 64)) rc = 1;
-  return rc;
+  reporter.ratio("exchange_generate", "BM_Generate", "BM_GenerateBare", 3);
+  reporter.ratio("exchange_import", "BM_Import", "BM_ImportBare", 2);
+  reporter.mebibytes("exchange_import_peak_memory", importPeakMiB(fixture.file), 64);
+  return reporter.exitCode();
 }

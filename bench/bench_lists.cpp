@@ -10,6 +10,8 @@
 //             and the query of the rows before.
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -280,14 +282,6 @@ BENCHMARK(BM_NextBare)->Arg(kBig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate)->Arg(kBig)->Arg(kSmall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocateBare)->Arg(kBig)->Unit(benchmark::kMicrosecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -296,23 +290,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Fixture fixture;
   fx = &fixture;
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  vt::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  int rc = 0;
-  auto ratio = [&](const char* name, const std::string& a, const std::string& b, double limit) {
-    if (!collector.seconds.count(a) || !collector.seconds.count(b)) return;
-    const double r = collector.seconds[a] / collector.seconds[b];
-    std::printf("%s: %.2f (limit %g)\n", name, r, limit);
-    if (!(r <= limit)) rc = 1;
-  };
   const std::string big = "/" + std::to_string(kBig), small = "/" + std::to_string(kSmall);
   for (const char* m : {"Open", "Next", "Locate"}) {
     const std::string model = std::string("BM_") + m, bare = model + "Bare";
     const std::string lower = QString::fromLatin1(m).toLower().toStdString();
-    ratio(("lists." + lower).c_str(), model + big, bare + big, 3);
-    ratio(("lists." + lower + "_1m_vs_1k").c_str(), model + big, model + small, 2);
+    reporter.ratio("lists." + lower, model + big, bare + big, 3);
+    reporter.ratio("lists." + lower + "_1m_vs_1k", model + big, model + small, 2);
   }
-  return rc;
+  return reporter.exitCode();
 }

@@ -3,6 +3,8 @@
 // QPainter calls on a QPdfWriter.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatios.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -141,14 +143,6 @@ void BM_BarePdf(benchmark::State& state) {
 BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -165,15 +159,11 @@ int main(int argc, char** argv) {
   const long bigKb = pdfPeakGrowthKb(*big.report, big.path("big.pdf"));
   std::fprintf(stderr, "peak growth writing the PDF: %ld kB for %d pages, %ld kB for %d pages\n",
                smallKb, small.report->pageCount(), bigKb, big.report->pageCount());
+  vt::bench::RatioReporter reporter;
   if (smallKb >= 0 && bigKb >= 0)
-    std::printf("report_pdf_memory_10x_pages: %.2f (limit 2.0)\n",
-                double(std::max(bigKb, 1L)) / double(std::max(smallKb, 256L)));
-  Collect reporter;
+    reporter.ratio("report_pdf_memory_10x_pages", double(std::max(bigKb, 1L)), double(std::max(smallKb, 256L)), 2.0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.times["BM_ReportPdf/iterations:3"];
-  const double bare = reporter.times["BM_BarePdf/iterations:3"];
-  if (bare > 0) std::printf("report_pdf_10000_lines: %.2f (limit 2.0)\n", ours / bare);
-
   benchmark::Shutdown();
-  return 0;
+  reporter.ratio("report_pdf_10000_lines", "BM_ReportPdf", "BM_BarePdf", 2.0);
+  return reporter.exitCode();
 }
