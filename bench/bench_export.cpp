@@ -5,10 +5,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <map>
 #include <string>
 
+#include "BenchRatios.h"
 #include "Dates.h"
 #include "ExportList.h"
 #include "ExportTable.h"
@@ -120,27 +119,14 @@ void BM_BareXlsx(benchmark::State& state) {
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps the time per iteration of each benchmark, for the ratio.
-class Collect : public benchmark::ConsoleReporter {
- public:
-  Collect() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   workers();
-  Collect reporter;
+  vt::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.times["BM_ExportXlsx/iterations:3"];
-  const double bare = reporter.times["BM_BareXlsx/iterations:3"];
-  if (bare > 0) std::printf("export_xlsx_100000_workers: %.2f (limit 1.5)\n", ours / bare);
   benchmark::Shutdown();
-  return 0;
+  reporter.ratio("export_xlsx_100000_workers", "BM_ExportXlsx", "BM_BareXlsx", 1.5);
+  return reporter.exitCode();
 }
