@@ -14,6 +14,7 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "BareSqlite.h"
 #include "BenchRatios.h"
 #include <sqlite3.h>
 
@@ -41,24 +42,6 @@ constexpr int kLinks = 100000;
 constexpr int kBigFile = 1000000;
 constexpr int kSmallFile = 1000;
 constexpr int kPage = 40;
-
-struct Db {
-  sqlite3* db = nullptr;
-  explicit Db(const QString& path) {
-    // Opened as the engine opens its own connection (one thread, no mutex),
-    // so that the ratio is the engine's own cost.
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  }
-  ~Db() { sqlite3_close(db); }
-  sqlite3_stmt* prepare(const std::string& sql) const {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-      std::abort();
-    }
-    return s;
-  }
-};
 
 std::string columnList(const LabelDef& d) {
   std::string c = "rowid";
@@ -124,7 +107,7 @@ void fill(const QString& folder, Label l, int records, Make make) {
     ws.open(l);
   }
   const LabelDef& d = labelDef(l);
-  Db db(QDir(folder).filePath(QString::fromLatin1(d.diskName)));
+  vt::bench::BareDb db(QDir(folder).filePath(QString::fromLatin1(d.diskName)));
   sqlite3_exec(db.db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
   sqlite3_stmt* s = db.prepare(insertSql(d));
   sqlite3_exec(db.db, "BEGIN", nullptr, nullptr, nullptr);
@@ -230,7 +213,7 @@ void BM_ReadByKey(benchmark::State& state) {
 
 void BM_ReadByKeyBare(benchmark::State& state) {
   const LabelDef& d = labelDef(Label::DeclaraTra);
-  Db db(QDir(fx->lines()).filePath(QString::fromLatin1(d.diskName)));
+  vt::bench::BareDb db(QDir(fx->lines()).filePath(QString::fromLatin1(d.diskName)));
   sqlite3_stmt* s = db.prepare("SELECT " + columnList(d) + " FROM \"" + d.table + "\" ORDER BY " +
                                keyOrder(d, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC));
   for (auto _ : state) {
@@ -296,7 +279,7 @@ void BM_AddUniqueBare(benchmark::State& state) {
     state.PauseTiming();
     auto dir = emptyLinks();
     {
-      Db db(QDir(dir->path()).filePath(QString::fromLatin1(d.diskName)));
+      vt::bench::BareDb db(QDir(dir->path()).filePath(QString::fromLatin1(d.diskName)));
       sqlite3_stmt* s = db.prepare(insertSql(d));
       state.ResumeTiming();
       sqlite3_exec(db.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -346,7 +329,7 @@ void BM_FirstPage1K(benchmark::State& state) { firstPage(state, fx->small()); }
 
 void BM_FirstPage1MBare(benchmark::State& state) {
   const LabelDef& d = labelDef(Label::Trabajadores);
-  Db db(QDir(fx->big()).filePath(QString::fromLatin1(d.diskName)));
+  vt::bench::BareDb db(QDir(fx->big()).filePath(QString::fromLatin1(d.diskName)));
   sqlite3_stmt* s = db.prepare(
       "SELECT " + columnList(d) + " FROM \"" + d.table +
       "\" WHERE (\"PAIS\",\"TIPO\",\"DOCUMENTO\") >= (?1,?2,?3) ORDER BY " +

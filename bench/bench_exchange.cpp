@@ -12,6 +12,7 @@
 // a value is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "BareSqlite.h"
 #include "BenchRatios.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -130,26 +131,11 @@ void storeData(const QString& folder, const Data& d) {
 
 // ---- bare SQLite ----
 
-struct Db {
-  sqlite3* db = nullptr;
-  explicit Db(const QString& folder) {
-    sqlite3_open_v2(QDir(folder).filePath("Empresa.tps").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    for (const char* f : {"Trabaj2.tps", "TrabEm.tps", "Declara.tps", "DecTra35.tps"}) {
-      const std::string sql = "ATTACH '" + QDir(folder).filePath(f).toStdString() + "' AS f" +
-                              std::to_string(std::hash<std::string>()(f) % 1000);
-      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    }
-  }
-  ~Db() { sqlite3_close(db); }
-  sqlite3_stmt* prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-      std::exit(1);
-    }
-    return s;
-  }
-};
+QStringList attachedFiles(const QString& folder) {
+  QStringList files;
+  for (const char* f : {"Trabaj2.tps", "TrabEm.tps", "Declara.tps", "DecTra35.tps"}) files << QDir(folder).filePath(f);
+  return files;
+}
 
 void bindText(sqlite3_stmt* s, int i, std::string_view v) { sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC); }
 
@@ -172,7 +158,7 @@ int64_t stepAll(sqlite3_stmt* s) {
 }
 
 void bareReads(const QString& folder, const Data& d) {
-  Db db(folder);
+  vt::bench::BareDb db(QDir(folder).filePath("Empresa.tps"), attachedFiles(folder));
   sqlite3_stmt* head = db.prepare("SELECT * FROM Declaracion WHERE BPS=?1 AND BPSSUB=?2 AND MES=?3");
   sqlite3_stmt* company = db.prepare("SELECT * FROM Empresa WHERE BPS=?1 AND RUT=?2");
   sqlite3_stmt* lines = db.prepare(
@@ -212,7 +198,7 @@ void bareReads(const QString& folder, const Data& d) {
 }
 
 // A prepared insert of every column of a label's table.
-sqlite3_stmt* insertOf(Db& db, Label l) {
+sqlite3_stmt* insertOf(vt::bench::BareDb& db, Label l) {
   const LabelDef& d = labelDef(l);
   std::string cols, marks;
   for (int i = 0; i < d.fieldCount(); ++i) {
@@ -237,7 +223,7 @@ void insert(sqlite3_stmt* s, Label l, const R& r) {
 }
 
 void bareInserts(const QString& folder, const Data& d) {
-  Db db(folder);
+  vt::bench::BareDb db(QDir(folder).filePath("Empresa.tps"), attachedFiles(folder));
   sqlite3_stmt* e = insertOf(db, Label::Empresa);
   sqlite3_stmt* h = insertOf(db, Label::Declaracion);
   sqlite3_stmt* w = insertOf(db, Label::Trabajadores);

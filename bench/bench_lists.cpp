@@ -11,6 +11,7 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "BareSqlite.h"
 #include "BenchRatios.h"
 #include <sqlite3.h>
 
@@ -37,22 +38,6 @@ namespace {
 constexpr int kBig = 1000000;
 constexpr int kSmall = 1000;
 constexpr int kPage = ListModel::kPage;
-
-struct Db {
-  sqlite3* db = nullptr;
-  explicit Db(const QString& path) {
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  }
-  ~Db() { sqlite3_close(db); }
-  sqlite3_stmt* prepare(const std::string& sql) const {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-      std::abort();
-    }
-    return s;
-  }
-};
 
 const LabelDef& empresa() { return labelDef(Label::Empresa); }
 
@@ -99,7 +84,7 @@ void fill(const QString& folder, int n) {
     ws.open(Label::Empresa);
   }
   const LabelDef& d = empresa();
-  Db db(QDir(folder).filePath(QString::fromLatin1(d.diskName)));
+  vt::bench::BareDb db(QDir(folder).filePath(QString::fromLatin1(d.diskName)));
   std::string names, params;
   for (int i = 0; i < d.fieldCount(); ++i) {
     names += std::string(i ? "," : "") + '"' + d.field(i).name + '"';
@@ -187,7 +172,7 @@ void BM_Locate(benchmark::State& state) {
 // ---- the bare statements ----
 
 struct Bare {
-  Db db;
+  vt::bench::BareDb db;
   sqlite3_stmt* first;
   sqlite3_stmt* fwd;
   sqlite3_stmt* seekName;
