@@ -73,6 +73,18 @@ int64_t touchColumns(sqlite3_stmt* s, const LabelDef& d) {
   return sum;
 }
 
+// Steps a statement through all its rows, reading every column, and resets
+// it; returns the number of rows.
+int stepAll(sqlite3_stmt* s, const LabelDef& d, int64_t& sum) {
+  int n = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    sum += touchColumns(s, d);
+    ++n;
+  }
+  sqlite3_reset(s);
+  return n;
+}
+
 void bindRecord(sqlite3_stmt* s, const LabelDef& d, const char* r) {
   for (int i = 0; i < d.fieldCount(); ++i) {
     const FieldDef& f = d.field(i);
@@ -217,13 +229,8 @@ void BM_ReadByKeyBare(benchmark::State& state) {
   sqlite3_stmt* s = db.prepare("SELECT " + columnList(d) + " FROM \"" + d.table + "\" ORDER BY " +
                                keyOrder(d, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC));
   for (auto _ : state) {
-    int n = 0;
     int64_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += touchColumns(s, d);
-      ++n;
-    }
-    sqlite3_reset(s);
+    const int n = stepAll(s, d, sum);
     if (n != kLines) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(sum);
   }
@@ -340,13 +347,8 @@ void BM_FirstPage1MBare(benchmark::State& state) {
     sqlite3_bind_text(s, 2, start.TIPO.trimmed().data(), int(start.TIPO.trimmed().size()), SQLITE_STATIC);
     sqlite3_bind_text(s, 3, start.DOCUMENTO.trimmed().data(), int(start.DOCUMENTO.trimmed().size()), SQLITE_STATIC);
     sqlite3_bind_int(s, 4, kPage);
-    int n = 0;
     int64_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += touchColumns(s, d);
-      ++n;
-    }
-    sqlite3_reset(s);
+    const int n = stepAll(s, d, sum);
     if (n != kPage) state.SkipWithError("short page");
     benchmark::DoNotOptimize(sum);
   }
