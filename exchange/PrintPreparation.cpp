@@ -2,24 +2,12 @@
 
 #include <cstring>
 
-#include "Dates.h"
+#include "Contribution.h"
 #include "DeclarationCodec.h"
 
 namespace vt::exchange {
 
-void splitContribution(const DeclaraTra& t, AuxDT& a) {
-  static const int32_t kJanuary2014 = *makeMonth(1, 2014);
-  a.PORC4 = a.PORC5PAT = a.PORC5OBR = 0;
-  switch (t.TIPOAPORTACION) {
-    case 1: a.PORC4 = t.APORTACION; break;
-    case 2: a.PORC5PAT = t.APORTACION; break;
-    case 3:
-      a.PORC5OBR = t.MES >= kJanuary2014 ? (t.TOTALIMPONIBLE - t.TOTALTICKETS) * 0.01 / 2 : t.APORTACION / 2;
-      a.PORC5PAT = t.APORTACION - a.PORC5OBR;
-      break;
-    default: break;
-  }
-}
+void splitContribution(const DeclaraTra& t, AuxDT& a) { splitForPrint(t, a.PORC4, a.PORC5PAT, a.PORC5OBR); }
 
 AuxDT printLine(const DeclaraTra& t) {
   AuxDT a;
