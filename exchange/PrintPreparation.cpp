@@ -4,6 +4,7 @@
 
 #include "Contribution.h"
 #include "DeclarationCodec.h"
+#include "DeclarationLines.h"
 
 namespace vt::exchange {
 
@@ -51,19 +52,12 @@ Status preparePrint(Workspace& ws) {
   std::memcpy(reinterpret_cast<char*>(&header), reinterpret_cast<const char*>(&d), sizeof d);
   if (Status s = ws.add(Label::AuxDC); !s) return failed(s);
 
-  ws.clear(Label::DeclaraTra);
-  DeclaraTra& t = ws.rec<Label::DeclaraTra>();
-  t.BPS = d.BPS;
-  t.BPSSUB = d.BPSSUB;
-  t.MES = d.MES;
-  if (Status s = ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !s) return failed(s);
+  DeclarationLines lines(ws, d);
+  DeclaraTra t;
   for (;;) {
-    const Status s = ws.next(Label::DeclaraTra);
+    const Status s = lines.next(t);
     if (s.code == err::NoRecord) break;
     if (!s) return failed(s);
-    if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) ||
-        t.MES != d.MES)
-      break;
     ws.rec<Label::AuxDT>() = printLine(t);
     if (Status a = ws.add(Label::AuxDT); !a) return failed(a);
   }
