@@ -84,7 +84,7 @@ struct Columns {
   std::map<QString, int> byName;
 };
 
-Columns readHeader(const PayrollTable& t, QStringList& problems) {
+Columns readHeader(const CsvTable& t, QStringList& problems) {
   Columns c;
   const LabelDef& def = labelDef(Label::DeclaraTra);
   const QStringList& required = requiredPayrollColumns();
@@ -111,22 +111,22 @@ Columns readHeader(const PayrollTable& t, QStringList& problems) {
 }
 
 // One row into `t`; its problems appended.
-void readRow(Workspace& ws, const PayrollTable& table, const Columns& cols, const PayrollRow& row, DeclaraTra& t,
+void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const CsvRow& row, DeclaraTra& t,
              QStringList& problems) {
   const LabelDef& def = labelDef(Label::DeclaraTra);
   const QStringList& required = requiredPayrollColumns();
   char* rec = reinterpret_cast<char*>(&t);
   const qsizetype before = problems.size();
   // More cells than columns: the values no longer stand under their names.
-  if (row.cells.size() > table.header.size()) {
-    problems << problem(row.line, QStringLiteral("tiene %1 campos y la cabecera %2").arg(row.cells.size()).arg(table.header.size()));
+  if (row.fields.size() > table.header.size()) {
+    problems << problem(row.line, QStringLiteral("tiene %1 campos y la cabecera %2").arg(row.fields.size()).arg(table.header.size()));
     return;
   }
   for (size_t i = 0; i < cols.field.size(); ++i) {
     if (cols.field[i] < 0) continue;
     const FieldDef& f = def.field(cols.field[i]);
     const QString name = QString::fromLatin1(f.name);
-    const QString cell = qsizetype(i) < row.cells.size() ? row.cells[qsizetype(i)].trimmed() : QString();
+    const QString cell = qsizetype(i) < row.fields.size() ? row.fields[qsizetype(i)].trimmed() : QString();
     auto bad = [&](const QString& text) { problems << problem(row.line, name + QStringLiteral(": ") + text); };
     if (cell.isEmpty()) {
       if (required.contains(name) && f.type != FieldType::String) bad(QStringLiteral("falta el valor"));
@@ -217,8 +217,22 @@ void readRow(Workspace& ws, const PayrollTable& table, const Columns& cols, cons
   }
 }
 
-bool blankRow(const PayrollRow& r) {
-  return std::all_of(r.cells.begin(), r.cells.end(), [](const QString& c) { return c.trimmed().isEmpty(); });
+// Reads the declaration into the AliasDeclaracion record (the window's
+// Declaracion record stays as it is); tells the user when it is not stored.
+bool findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
+  ws.clear(Label::AliasDeclaracion);
+  Declaracion& d = ws.rec<Label::AliasDeclaracion>();
+  d.BPS = bps;
+  d.BPSSUB = bpssub;
+  d.MES = month;
+  if (month != 0 && ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) return true;
+  ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
+                            .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
+  return false;
+}
+
+bool blankRow(const CsvRow& r) {
+  return std::all_of(r.fields.begin(), r.fields.end(), [](const QString& c) { return c.trimmed().isEmpty(); });
 }
 
 }  // namespace
@@ -237,23 +251,13 @@ const QStringList& optionalPayrollColumns() {
 }
 
 AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
-                        const PayrollTable& table, const AddLinesOptions& options) {
+                        const CsvTable& table, const AddLinesOptions& options) {
   AddLinesResult r;
-  const QString monthText = Picture::of("@d14").formatDate(month);
-  // The declaration, read through the alias so that the Declaracion record
-  // of the window stays as it is.
-  Declaracion& d = ws.rec<Label::AliasDeclaracion>();
-  ws.clear(Label::AliasDeclaracion);
-  d.BPS = bps;
-  d.BPSSUB = bpssub;
-  d.MES = month;
-  if (month == 0 || !ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
-    ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                              .arg(bps.toQString(), monthText));
+  if (!findDeclaration(ws, bps, bpssub, month)) {
     r.outcome = AddLinesResult::Outcome::NoDeclaration;
     return r;
   }
-  const Declaracion key = d;
+  const Declaracion key = ws.rec<Label::AliasDeclaracion>();
 
   std::unique_ptr<Progress> progress;
   if (int(table.rows.size()) >= options.progressFrom) progress = ws.desk().progress(QStringLiteral("Importar Planilla"), true);
@@ -271,7 +275,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     if (progress) progress->setText(QStringLiteral("Revisando las líneas"));
     lines.reserve(table.rows.size());
     for (size_t i = 0; i < table.rows.size(); ++i) {
-      const PayrollRow& row = table.rows[i];
+      const CsvRow& row = table.rows[i];
       if (progress && i % 64 == 0) {
         progress->setPercent(int(i * 100 / table.rows.size()));
         if (cancelled()) return r;
@@ -320,7 +324,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     tx.rollback();
     progress.reset();
     ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                              .arg(bps.toQString(), monthText));
+                              .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
     r.outcome = AddLinesResult::Outcome::NoDeclaration;
     return r;
   }
@@ -363,6 +367,27 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
                             .arg(totals.count), Icon::None);
   r.outcome = AddLinesResult::Outcome::Added;
   return r;
+}
+
+}  // namespace vt::exchange
+
+namespace vt::exchange {
+
+AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
+                                const QString& path, const AddLinesOptions& options) {
+  CsvTable table;
+  if (Status s = readCsv(path, table); !s) {
+    // A missing declaration is told first, as for a readable file.
+    AddLinesResult r;
+    if (!findDeclaration(ws, bps, bpssub, month)) {
+      r.outcome = AddLinesResult::Outcome::NoDeclaration;
+      return r;
+    }
+    ws.message(kAtencion, QStringLiteral("No se puede leer el archivo %1|%2").arg(path, s.text));
+    r.outcome = AddLinesResult::Outcome::Unreadable;
+    return r;
+  }
+  return addLines(ws, bps, bpssub, month, table, options);
 }
 
 }  // namespace vt::exchange

@@ -10,24 +10,11 @@
 #include <climits>
 #include <vector>
 
+#include "CsvFile.h"
 #include "Layouts.h"
 #include "Workspace.h"
 
 namespace vt::exchange {
-
-// A table read from a payroll file: the header's cells and every row with
-// its line number in the file (the header is line 1).
-struct PayrollRow {
-  int line = 0;
-  QStringList cells;
-};
-struct PayrollTable {
-  QStringList header;
-  std::vector<PayrollRow> rows;
-  // The separator of the file: with ';' an amount may also use ',' as its
-  // decimal point.
-  QChar separator = u',';
-};
 
 // The columns a payroll file must and may have.
 const QStringList& requiredPayrollColumns();
@@ -57,7 +44,9 @@ struct AddLinesOptions {
   int progressFrom = 500;
 };
 
-// Adds the rows of `table` to the declaration (bps, bpssub, month). Each
+// Adds the rows of `table` (a payroll file as read: its header and its rows
+// with their line numbers; with the separator ';' an amount may also use ','
+// as its decimal point) to the declaration (bps, bpssub, month). Each
 // row is taken as the line form takes a line: TOTALIMPONIBLE and
 // APORTACION computed (never read), meal tickets of a month before January
 // 2014 made 0, the three contribution-type rules, the values the file can
@@ -67,6 +56,11 @@ struct AddLinesOptions {
 // second) adds every line and recomputes the header's count and totals over
 // all the declaration's lines, each amount rounded to cents.
 AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
-                        const PayrollTable& table, const AddLinesOptions& options = {});
+                        const CsvTable& table, const AddLinesOptions& options = {});
+
+// The same from a CSV file (separator ';' or ',', UTF-8 or Windows-1252,
+// quoted fields as spreadsheets write them).
+AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
+                                const QString& path, const AddLinesOptions& options = {});
 
 }  // namespace vt::exchange

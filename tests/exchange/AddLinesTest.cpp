@@ -16,8 +16,8 @@ const char* kHeader = "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIP
                       "OTROSHABERES,TIPOAPORTACION,TOTALTICKETS,CODCAT,FECHABAJA,CODBAJA";
 
 // A table from lines split at the separator (no quoting needed here).
-PayrollTable table(const QStringList& lines, QChar sep = u',') {
-  PayrollTable t;
+CsvTable table(const QStringList& lines, QChar sep = u',') {
+  CsvTable t;
   t.separator = sep;
   t.header = lines.value(0).split(sep);
   for (int i = 1; i < lines.size(); ++i) t.rows.push_back({i + 1, lines[i].split(sep)});
@@ -47,7 +47,7 @@ struct Folder {
     b.MOTIVOBAJA = "Renuncia";
     EXPECT_TRUE(sample::store(*ws, Label::CausalBaja, b));
   }
-  AddLinesResult add(int32_t mes, const PayrollTable& table) {
+  AddLinesResult add(int32_t mes, const CsvTable& table) {
     return addLines(*ws, s.head.BPS, s.head.BPSSUB, mes, table);
   }
   std::vector<DeclaraTra> lines(int32_t mes) {
@@ -260,7 +260,7 @@ TEST(AddLines, totalsAreRecomputedOverEveryLineOfTheDeclaration) {
 
 TEST(AddLines, refusesAMissingDeclarationAndMoreThan9999Lines) {
   Folder f;
-  const PayrollTable one = table({kHeader, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,,"});
+  const CsvTable one = table({kHeader, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,,"});
   EXPECT_EQ(AddLinesResult::Outcome::NoDeclaration, f.add(sample::month(4, 2014), one).outcome);
   EXPECT_EQ(QStringList{"ATENCION / No existe la declaración de 2143256 para el mes 04/2014|No se agrega ninguna línea"},
             f.t.desk.lines());
