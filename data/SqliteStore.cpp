@@ -409,6 +409,18 @@ class SqliteStore final : public RecordStore {
     const QString sch = schema(f);
     Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!s) return s;
+    // Another workspace may have made the same new file while this one
+    // waited for the lock: its table is taken as it is.
+    {
+      Stmt made(m_db, QStringLiteral("SELECT 1 FROM ") + sch + QStringLiteral(".sqlite_master WHERE type='table' AND name=?1"));
+      sqlite3_bind_text(made.get(), 1, d.table, -1, SQLITE_STATIC);
+      const int rc = sqlite3_step(made.get());
+      sqlite3_reset(made.get());
+      if (rc == SQLITE_ROW) {
+        exec(QStringLiteral("ROLLBACK"));
+        return validate(f, false);
+      }
+    }
     s = exec(tableDdl(d, sch));
     for (const KeyDef& k : *d.keys) {
       if (s) s = exec(indexSql(d, k, sch).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
