@@ -26,6 +26,16 @@ class RecordStore {
   // Creates the file empty, replacing any file of that name.
   virtual Status createFile(DiskFile f) = 0;
   virtual Status rebuildKeys(DiskFile f) = 0;
+  // Creates a missing file, serialised with every other creation and write
+  // of the folder: when another workspace made it meanwhile, opens that one
+  // instead. By default the plain creation.
+  virtual Status createMissing(DiskFile f) { return createFile(f); }
+  // Reads every key index of an open file through, as a repair check:
+  // err::BadKey when one is damaged. By default nothing is checked.
+  virtual Status checkKeys(DiskFile f) {
+    (void)f;
+    return {};
+  }
   virtual bool isOpen(DiskFile f) const = 0;
   virtual bool isReadOnly(DiskFile f) const = 0;
   virtual void closeFile(DiskFile f) = 0;
@@ -57,6 +67,16 @@ class RecordStore {
   virtual Status commit() = 0;
   virtual void rollback() = 0;
   virtual bool inTransaction() const = 0;
+
+  // A read transaction over open files: every read until endRead() sees
+  // them as they stood at its start, and pays its locking once. err::IsLocked
+  // when a writer's commit held them longer than the lock wait. Inside a
+  // write transaction it does nothing. By default nothing is done.
+  virtual Status beginRead(const std::vector<DiskFile>& files) {
+    (void)files;
+    return {};
+  }
+  virtual void endRead() {}
 };
 
 // The SQLite implementation: a connection whose main database is the

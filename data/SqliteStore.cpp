@@ -14,6 +14,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "RecordStore.h"
 
@@ -156,6 +161,9 @@ class SqliteStore final : public RecordStore {
                         "CREATE TABLE IF NOT EXISTS vt_catalog(file TEXT PRIMARY KEY, label TEXT NOT NULL)",
                         nullptr, nullptr, nullptr);
       if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) rc = SQLITE_OK;
+      // A catalog that is not a database any more (or is damaged) is told
+      // as such: the folder can be repaired by making it anew.
+      if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) m_catalogDamaged = true;
       // A catalog that exists but cannot be written opens read-only without
       // an error: nothing can be created or written in such a folder.
       if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") == 1) m_catalogReadOnly = true;
@@ -211,7 +219,7 @@ class SqliteStore final : public RecordStore {
 
   Status attach(DiskFile f, bool readOnly, bool create) {
     if (m_attached.contains(int(f))) return {};
-    if (m_depth > 0) return makeStatus(err::NotOpen, QStringLiteral("cannot open a file inside a transaction"));
+    if (m_depth > 0 || m_reading > 0) return makeStatus(err::NotOpen, QStringLiteral("cannot open a file inside a transaction"));
     if (m_attached.size() >= kMaxAttached) detachOldest();
     const QString path = QFileInfo(pathOf(f)).absoluteFilePath();
     const QString mode = readOnly ? QStringLiteral("ro") : create ? QStringLiteral("rwc") : QStringLiteral("rw");
@@ -401,6 +409,18 @@ class SqliteStore final : public RecordStore {
     const QString sch = schema(f);
     Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!s) return s;
+    // Another workspace may have made the same new file while this one
+    // waited for the lock: its table is taken as it is.
+    {
+      Stmt made(m_db, QStringLiteral("SELECT 1 FROM ") + sch + QStringLiteral(".sqlite_master WHERE type='table' AND name=?1"));
+      sqlite3_bind_text(made.get(), 1, d.table, -1, SQLITE_STATIC);
+      const int rc = sqlite3_step(made.get());
+      sqlite3_reset(made.get());
+      if (rc == SQLITE_ROW) {
+        exec(QStringLiteral("ROLLBACK"));
+        return validate(f, false);
+      }
+    }
     s = exec(tableDdl(d, sch));
     for (const KeyDef& k : *d.keys) {
       if (s) s = exec(indexSql(d, k, sch).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
@@ -417,7 +437,12 @@ class SqliteStore final : public RecordStore {
     return s;
   }
 
+  Status damagedCatalog() const {
+    return makeStatus(err::BadCatalog, QDir(m_folder).filePath(QStringLiteral("VT.db")));
+  }
+
   Status openFile(DiskFile f, bool readOnly) override {
+    if (m_catalogDamaged) return damagedCatalog();
     if (m_open.contains(int(f)) && (readOnly || !m_attached.value(int(f)))) return {};
     const QString path = pathOf(f);
     const QFileInfo fi(path);
@@ -442,7 +467,54 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
+  // Creation of data files is serialised across workspaces and processes
+  // by an exclusive lock on the catalog file (apart from the engine's own
+  // locks on it), held for at most the default lock wait.
+  class CreationLock {
+   public:
+    CreationLock(const QString& folder, int waitMs) {
+      const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("VT.db")));
+      m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      if (m_fd < 0) return;  // no catalog file: nothing to share it with
+      for (int waited = 0;; waited += 5) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+        if (waited >= waitMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ::close(m_fd);
+      m_fd = -1;
+      m_failed = true;
+    }
+    ~CreationLock() {
+      if (m_fd >= 0) ::close(m_fd);
+    }
+    bool failed() const { return m_failed; }
+
+   private:
+    int m_fd = -1;
+    bool m_failed = false;
+  };
+
+  Status createMissing(DiskFile f) override {
+    if (m_catalogDamaged) return damagedCatalog();
+    CreationLock lock(m_folder, kDefaultWaitMs);
+    if (lock.failed()) return makeStatus(err::IsLocked, QStringLiteral("another creation holds the folder"));
+    // Made by another workspace while this one waited: open it.
+    if (QFileInfo::exists(pathOf(f))) {
+      Status s = openFile(f, false);
+      return s.code == err::NoFile ? makeStatus(err::NoAccess, errorText(err::NoAccess)) : s;
+    }
+    return createLocked(f);
+  }
+
   Status createFile(DiskFile f) override {
+    if (m_catalogDamaged) return damagedCatalog();
+    CreationLock lock(m_folder, kDefaultWaitMs);
+    if (lock.failed()) return makeStatus(err::IsLocked, QStringLiteral("another creation holds the folder"));
+    return createLocked(f);
+  }
+
+  Status createLocked(DiskFile f) {
     detach(f);
     const QString path = pathOf(f);
     // Refused before anything is removed: a folder that cannot be written
@@ -490,6 +562,19 @@ class SqliteStore final : public RecordStore {
     s = validate(f, false);
     if (s) m_open.insert(int(f));
     return s;
+  }
+
+  Status checkKeys(DiskFile f) override {
+    if (Status r = ready(f); !r) return r;
+    // Every index read through against its table; a page that cannot be
+    // read is a damaged key as well.
+    Stmt check(m_db, QStringLiteral("PRAGMA ") + schema(f) + QStringLiteral(".integrity_check(1)"));
+    if (check.rc() != SQLITE_OK) return sqlError(check.rc());
+    const int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return (rc & 0xff) == SQLITE_CORRUPT ? makeStatus(err::BadKey, QString(), rc) : sqlError(rc);
+    const QString result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+    if (result != QLatin1String("ok")) return makeStatus(err::BadKey, result);
+    return {};
   }
 
   bool isOpen(DiskFile f) const override { return m_open.contains(int(f)); }
@@ -854,10 +939,42 @@ class SqliteStore final : public RecordStore {
     m_depth = 1;
     m_bulk = bulk;
     if (bulk) {
+      // Each attached file has a page cache of its own: the larger size is
+      // set for every file written, not only for the catalog.
       exec(QStringLiteral("PRAGMA cache_spill=OFF"));
-      exec(QStringLiteral("PRAGMA cache_size=-262144"));
+      m_bulkFiles = files;
+      for (DiskFile f : files) exec(QStringLiteral("PRAGMA ") + schema(f) + QStringLiteral(".cache_size=-262144"));
     }
     return {};
+  }
+
+  Status beginRead(const std::vector<DiskFile>& files) override {
+    if (m_depth > 0 || m_reading > 0) {
+      if (m_depth == 0) ++m_reading;
+      return {};
+    }
+    for (DiskFile f : files) {
+      if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+    }
+    Status s = exec(QStringLiteral("BEGIN"));
+    if (!s) return s;
+    // Every file's read lock is taken now, so all are read in one state.
+    for (DiskFile f : files) {
+      s = exec(QStringLiteral("SELECT 1 FROM ") + schema(f) + QStringLiteral(".sqlite_master LIMIT 1"));
+      if (!s) {
+        exec(QStringLiteral("ROLLBACK"));
+        return s;
+      }
+    }
+    m_reading = 1;
+    return {};
+  }
+
+  void endRead() override {
+    if (m_reading == 0) return;
+    if (--m_reading > 0) return;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
   Status commit() override {
@@ -883,7 +1000,10 @@ class SqliteStore final : public RecordStore {
     if (!m_bulk) return;
     m_bulk = false;
     exec(QStringLiteral("PRAGMA cache_spill=ON"));
-    exec(QStringLiteral("PRAGMA cache_size=-2000"));
+    for (DiskFile f : m_bulkFiles) {
+      if (m_attached.contains(int(f))) exec(QStringLiteral("PRAGMA ") + schema(f) + QStringLiteral(".cache_size=-2000"));
+    }
+    m_bulkFiles.clear();
   }
 
   bool inTransaction() const override { return m_depth > 0; }
@@ -897,7 +1017,10 @@ class SqliteStore final : public RecordStore {
   QList<int> m_lru;
   std::map<int, std::map<std::string, std::unique_ptr<Stmt>>> m_stmts;
   int m_depth = 0;
+  int m_reading = 0;  // depth of the read transaction
   bool m_bulk = false;
+  std::vector<DiskFile> m_bulkFiles;
+  bool m_catalogDamaged = false;
 };
 
 class SqliteCursor final : public Cursor {

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstring>
 
 namespace vt {
@@ -21,20 +23,32 @@ void copyByName(Workspace& ws, Label from, Label to) {
   }
 }
 
+// Whether a label holds any record: one keyset read of at most one row,
+// whatever the file's size. A file that cannot be opened or read gives its
+// status (an open's message is shown).
+Status holdsRecords(Workspace& ws, Label l, bool& any) {
+  any = false;
+  if (Status s = ws.open(l); !s) return s;
+  std::vector<Row> first;
+  if (Status s = ws.cursor(l, KeyNo{-1})->forward(nullptr, 1, first); !s) return s;
+  any = !first.empty();
+  return {};
+}
+
 // True when `target` is empty and `source` holds records. A file that cannot
 // be opened (its message shown) gives `failed`.
 bool due(Workspace& ws, Label target, Label source, bool& failed) {
-  int64_t n = 0;
-  if (Status s = ws.count(target, n); !s) {
+  bool any = false;
+  if (Status s = holdsRecords(ws, target, any); !s) {
     failed = true;
     return false;
   }
-  if (n > 0) return false;
-  if (Status s = ws.count(source, n); !s) {
+  if (any) return false;
+  if (Status s = holdsRecords(ws, source, any); !s) {
     failed = true;
     return false;
   }
-  return n > 0;
+  return any;
 }
 
 void transactionFailed(Workspace& ws, Label l, const Status& s) {
@@ -104,6 +118,32 @@ Upgrade upgradeDeclarations(Workspace& ws) {
   const Upgrade u = copyAll(ws, Label::DeclaraTraAnt, Label::DeclaraTra);
   if (u == Upgrade::Done) finished(ws);
   return u;
+}
+
+bool repairDamagedKeys(Workspace& ws) {
+  bool ok = true;
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    const LabelDef& d = fileDef(DiskFile(i));
+    if (!QFileInfo::exists(QDir(ws.folder()).filePath(QString::fromLatin1(d.diskName)))) continue;
+    if (!ws.open(d.label)) {
+      ok = false;
+      continue;
+    }
+    const Status s = ws.checkKeys(d.label);
+    if (s.code != err::BadKey) {
+      if (!s) ok = false;
+      continue;
+    }
+    const QString file = QString::fromLatin1(d.name);
+    ws.message(QStringLiteral("Invalid Key"), QStringLiteral("%1 key file is invalid. Key must be rebuilt.").arg(file));
+    ws.close(d.label);
+    if (Status r = ws.rebuildKeys(d.label); !r || !ws.checkKeys(d.label)) {
+      ws.message(QStringLiteral("Key was not built"),
+                 QStringLiteral("Error: (%1) repairing key for %2.").arg(r ? errorText(err::BadKey) : r.text, file));
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 bool runUpgrades(Workspace& ws) {

@@ -38,6 +38,13 @@ Upgrade upgradeWorkers(Workspace& ws);
 // the ones that cannot be added, and says "Proceso finalizado".
 Upgrade upgradeDeclarations(Workspace& ws);
 
+// Reads the key indexes of every data file of the folder through (a check
+// that grows with the files, so it is for a repair run, not for every
+// start): a damaged one is told with "Invalid Key" and rebuilt, as opening
+// a file does when a key must be rebuilt; "Key was not built" when that
+// fails. False when a file could not be opened or a key not rebuilt.
+bool repairDamagedKeys(Workspace& ws);
+
 // The workers upgrade, then the declarations upgrade. False when one failed.
 bool runUpgrades(Workspace& ws);
 

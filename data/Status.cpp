@@ -18,6 +18,7 @@ QString errorText(int code) {
     case err::Transaction: return QStringLiteral("Unable To Log Transaction");
     case err::BadPassword: return QStringLiteral("Invalid Data File Password");
     case err::FileSystem: return QStringLiteral("File System Error");
+    case err::BadCatalog: return QStringLiteral("Damaged Catalog");
     default: return QStringLiteral("Error %1").arg(code);
   }
 }

@@ -33,6 +33,7 @@ constexpr int InvalidFile = 47;    // "Invalid Record Declaration"
 constexpr int BadPassword = 88;    // "Invalid Owner Password"
 constexpr int FileSystem = 90;     // "File System Error"
 constexpr int Transaction = 48;    // "Unable To Log Transaction"
+constexpr int BadCatalog = 92;     // "Damaged Catalog": the folder's VT.db
 }  // namespace err
 
 // The standard text of a code.

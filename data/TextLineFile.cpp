@@ -1,53 +1,180 @@
 #include "TextLineFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+// The file is used through the POSIX calls: every write is checked for what
+// it really put down, the data reach the disk before the rename, and a
+// temporary under way is held by an advisory lock that dies with its writer.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kLineSize = sizeof(ArchivoTXT);
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+int statusCode(int errnum, bool forCreate) {
+  switch (errnum) {
+    case ENOENT: return forCreate ? err::PathNotFound : err::NoFile;
+    case ENOTDIR: return err::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ELOOP:
+    case EISDIR: return err::NoAccess;
+    default: return err::FileSystem;
+  }
+}
+
+// ".NAME." and ".tmp": a temporary of NAME is ".NAME.<random>.tmp".
+QString tempPrefix(const QString& name) { return u'.' + QFileInfo(name).fileName() + u'.'; }
+const QString kTempSuffix = QStringLiteral(".tmp");
+
+// Removes the temporaries of `name` whose writer is gone: a live writer
+// holds the lock of its temporary until it has renamed it.
+void removeAbandoned(const QString& name) {
+  const QFileInfo fi(name);
+  const QDir dir = fi.absoluteDir();
+  const QString prefix = tempPrefix(name);
+  const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& e : entries) {
+    if (!e.startsWith(prefix) || !e.endsWith(kTempSuffix) || e.size() <= prefix.size() + kTempSuffix.size()) continue;
+    const QByteArray path = native(dir.filePath(e));
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+    ::close(fd);
+  }
+}
+
+void syncFolder(const QString& name) {
+  const QByteArray dir = native(QFileInfo(name).absolutePath());
+  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 TextLineFile::~TextLineFile() { close(); }
 
 void TextLineFile::setName(const QString& name) { m_name = name; }
 
-Status TextLineFile::fail(int code) const { return makeStatus(code, m_file.errorString()); }
+Status TextLineFile::fail(int code, int errnum) const {
+  return makeStatus(code, QString::fromLocal8Bit(std::strerror(errnum)), errnum);
+}
+
+Status TextLineFile::openFd(const QString& path, bool create, bool exclusive) {
+  int flags = O_CLOEXEC;
+  if (create) flags |= O_RDWR | O_CREAT | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+  else flags |= O_RDONLY;
+  int fd;
+  do {
+    fd = ::open(native(path).constData(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int e = errno;
+    return fail(statusCode(e, create), e);
+  }
+  m_fd = fd;
+  m_writeFailed = false;
+  m_firstFailure = Status{};
+  return {};
+}
+
+void TextLineFile::closeFd() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
 
 Status TextLineFile::create() {
   close();
-  m_file.setFileName(m_name);
-  if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
-    const bool folder = QFileInfo(m_name).absoluteDir().exists();
-    return fail(folder ? err::NoAccess : err::PathNotFound);
-  }
+  if (Status s = openFd(m_name, true, false); !s) return s;
   return set();
+}
+
+Status TextLineFile::createReplacing() {
+  close();
+  removeAbandoned(m_name);
+  const QDir dir = QFileInfo(m_name).absoluteDir();
+  if (!dir.exists()) return makeStatus(err::PathNotFound, m_name);
+  Status s;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QString temp = dir.filePath(tempPrefix(m_name) +
+                                      QString::number(QRandomGenerator::global()->generate64(), 16) + kTempSuffix);
+    s = openFd(temp, true, true);
+    if (s) {
+      m_temp = temp;
+      break;
+    }
+    if (s.fileCode != EEXIST) return s;
+  }
+  if (!s) return s;
+  // Held until the rename: a later writer of the same name sees that this
+  // temporary is still being written and leaves it alone.
+  ::flock(m_fd, LOCK_EX | LOCK_NB);
+  return set();
+}
+
+Status TextLineFile::commit() {
+  if (m_temp.isEmpty() || m_fd < 0) return makeStatus(err::NotOpen);
+  Status s = flush();
+  if (s && m_writeFailed) s = m_firstFailure;
+  if (s && ::fsync(m_fd) != 0) s = fail(err::FileSystem, errno);
+  if (s && ::rename(native(m_temp).constData(), native(m_name).constData()) != 0) s = fail(statusCode(errno, true), errno);
+  if (!s) {
+    abandon();
+    return s;
+  }
+  syncFolder(m_name);
+  m_temp.clear();
+  const int fd = m_fd;
+  m_fd = -1;
+  m_out.clear();
+  if (::close(fd) != 0 && errno != EINTR) return fail(err::FileSystem, errno);
+  return {};
+}
+
+void TextLineFile::abandon() {
+  if (m_temp.isEmpty()) return;
+  ::unlink(native(m_temp).constData());
+  m_temp.clear();
+  m_out.clear();
+  closeFd();
 }
 
 Status TextLineFile::open() {
   close();
-  m_file.setFileName(m_name);
   if (!QFileInfo(m_name).isFile()) return makeStatus(err::NoFile, m_name);
-  if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(err::NoAccess);
+  if (Status s = openFd(m_name, false, false); !s) return s.code == err::NoFile ? makeStatus(err::NoFile, m_name) : s;
   return set();
 }
 
 Status TextLineFile::set() {
-  if (!m_file.isOpen()) return makeStatus(err::NotOpen);
+  if (m_fd < 0) return makeStatus(err::NotOpen);
   if (Status s = flush(); !s) return s;
-  if (!m_file.seek(0)) return fail(err::FileSystem);
+  if (::lseek(m_fd, 0, SEEK_SET) < 0) return fail(err::FileSystem, errno);
   m_in.resize(kBufferSize);
   m_inPos = m_inEnd = 0;
   m_eof = false;
   m_consumed = 0;
+  m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
   return {};
 }
 
 Status TextLineFile::next(ArchivoTXT& rec) {
-  if (!m_file.isOpen()) return makeStatus(err::NotOpen);
+  if (m_fd < 0) return makeStatus(err::NotOpen);
   if (!m_out.empty()) {
     if (Status s = flush(); !s) return s;
   }
@@ -57,12 +184,16 @@ Status TextLineFile::next(ArchivoTXT& rec) {
   for (;;) {
     if (m_inPos == m_inEnd) {
       if (m_eof) break;
-      const qint64 n = m_file.read(m_in.data(), qint64(m_in.size()));
-      if (n < 0) return fail(err::FileSystem);
+      ssize_t n;
+      do {
+        n = ::read(m_fd, m_in.data(), m_in.size());
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) return fail(err::FileSystem, errno);
       if (n == 0) {
         m_eof = true;
         break;
       }
+      m_hash->addData(QByteArrayView(m_in.data(), qsizetype(n)));
       m_inPos = 0;
       m_inEnd = size_t(n);
     }
@@ -96,45 +227,83 @@ Status TextLineFile::next(ArchivoTXT& rec) {
 }
 
 Status TextLineFile::add(std::string_view line) {
-  if (!m_file.isOpen()) return makeStatus(err::NotOpen);
+  if (m_fd < 0) return makeStatus(err::NotOpen);
+  if (m_writeFailed) return m_firstFailure;
   m_out.append(line.data(), line.size());
   m_out.append("\r\n", 2);
   if (m_out.size() >= kBufferSize) return flush();
   return {};
 }
 
-Status TextLineFile::flush() {
-  if (m_out.empty()) return {};
-  if (!m_file.isOpen()) return makeStatus(err::NotOpen);
+Status TextLineFile::writeAll(const char* data, size_t n) {
   // Writes always go at the end, as appended lines.
-  if (!m_file.seek(m_file.size())) return fail(err::FileSystem);
-  const qint64 n = m_file.write(m_out.data(), qint64(m_out.size()));
+  const off_t end = ::lseek(m_fd, 0, SEEK_END);
+  if (end < 0) return fail(err::FileSystem, errno);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(m_fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return fail(err::FileSystem, errno);
+    if (w == 0) return fail(err::FileSystem, ENOSPC);
+    done += size_t(w);
+  }
+  return {};
+}
+
+Status TextLineFile::flush() {
+  if (m_out.empty()) return m_writeFailed ? m_firstFailure : Status{};
+  if (m_fd < 0) return makeStatus(err::NotOpen);
+  const Status s = writeAll(m_out.data(), m_out.size());
   m_out.clear();
   m_inPos = m_inEnd = 0;
-  if (n < 0 || !m_file.flush()) {
+  if (!s) {
+    // The file holds a fragment from here on: every later write and the
+    // close tell the same failure.
+    if (!m_writeFailed) m_firstFailure = s;
     m_writeFailed = true;
-    return fail(err::FileSystem);
+    return m_firstFailure;
   }
   return {};
 }
 
 Status TextLineFile::empty() {
-  if (!m_file.isOpen()) return makeStatus(err::NotOpen);
+  if (m_fd < 0) return makeStatus(err::NotOpen);
   m_out.clear();
-  if (!m_file.resize(0)) return fail(err::FileSystem);
+  if (::ftruncate(m_fd, 0) != 0) return fail(err::FileSystem, errno);
+  // Nothing of the failed writes stands any more.
+  m_writeFailed = false;
+  m_firstFailure = Status{};
   return set();
 }
 
 Status TextLineFile::close() {
-  if (!m_file.isOpen()) return {};
+  if (m_fd < 0) {
+    m_temp.clear();
+    return {};
+  }
+  if (!m_temp.isEmpty()) {
+    abandon();
+    return {};
+  }
   Status s = flush();
-  if (s && m_writeFailed) s = makeStatus(err::FileSystem, m_name);
-  m_file.close();
+  if (s && m_writeFailed) s = m_firstFailure;
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0 && s && errno != EINTR) s = fail(err::FileSystem, errno);
   m_writeFailed = false;
   m_out.clear();
   return s;
 }
 
-int64_t TextLineFile::size() const { return m_file.isOpen() ? m_file.size() : QFileInfo(m_name).size(); }
+int64_t TextLineFile::size() const {
+  if (m_fd >= 0) {
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0) return int64_t(st.st_size);
+    return 0;
+  }
+  return QFileInfo(m_name).size();
+}
+
+QByteArray TextLineFile::digest() const { return m_hash ? m_hash->result() : QByteArray(); }
 
 }  // namespace vt

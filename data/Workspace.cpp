@@ -84,6 +84,39 @@ void Transaction::rollback() {
   for (auto& st : m_ws.m_state) st.ahead.clear();
 }
 
+// ---- ReadTransaction ----
+
+ReadTransaction::ReadTransaction(Workspace& ws, std::initializer_list<Label> labels) : m_ws(ws) {
+  std::vector<DiskFile> files;
+  // Files are opened (attached) before the transaction begins; opening one
+  // may set aside another, so all are checked again afterwards.
+  for (int pass = 0; pass < 2; ++pass) {
+    files.clear();
+    for (Label l : labels) {
+      m_status = ws.ensureOpen(l);
+      if (!m_status) {
+        m_failed = l;
+        return;
+      }
+      if (std::find(files.begin(), files.end(), fileOf(l)) == files.end()) files.push_back(fileOf(l));
+    }
+  }
+  for (Label l : labels) {
+    if (!ws.m_store->isOpen(fileOf(l))) {
+      m_failed = l;
+      m_status = makeStatus(err::NotOpen);
+      return;
+    }
+  }
+  m_status = ws.store().beginRead(files);
+  m_open = m_status.ok();
+  for (auto& st : m_ws.m_state) st.ahead.clear();
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (m_open) m_ws.store().endRead();
+}
+
 // ---- Workspace ----
 
 Workspace::Workspace(const QString& folder, Desk& desk, const QString& procedure)
@@ -131,7 +164,7 @@ Status Workspace::open(Label l) {
       continue;
     }
     if (s.code == err::NoFile && !last) {
-      Status c = m_store->createFile(fileOf(l));
+      Status c = m_store->createMissing(fileOf(l));
       if (!c) {
         message(QStringLiteral("File Creation Error"), QStringLiteral("Error: (%1) creating %2.").arg(c.text, file));
         return c;
@@ -146,6 +179,14 @@ Status Workspace::open(Label l) {
         return r;
       }
       continue;
+    }
+    if (s.code == err::BadCatalog) {
+      message(QStringLiteral("Damaged Catalog"),
+              QStringLiteral("The catalog %1 of the data folder is damaged, so %2 cannot be opened.|"
+                             "To repair the folder: close the program, move VT.db out of the folder and start "
+                             "the program again; VT.db is made anew and the data files are kept as they are.")
+                  .arg(s.fileText, file));
+      return s;
     }
     if (s.code == err::InvalidFile) {
       message(QStringLiteral("Invalid File"),
@@ -203,6 +244,11 @@ Status Workspace::create(Label l) {
 }
 
 Status Workspace::rebuildKeys(Label l) { return m_store->rebuildKeys(fileOf(l)); }
+
+Status Workspace::checkKeys(Label l) {
+  if (Status s = ensureOpen(l); !s) return s;
+  return m_store->checkKeys(fileOf(l));
+}
 
 Status Workspace::empty(Label l) {
   Transaction t(*this, {l}, 1);

@@ -49,6 +49,28 @@ class Cursor {
 
 class Workspace;
 
+// A read transaction over named labels: opens them, then every read through
+// the workspace until the destructor sees the files as they stood at the
+// begin, one consistent state while others save. Never throws.
+class ReadTransaction {
+ public:
+  ReadTransaction(Workspace& ws, std::initializer_list<Label> labels);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  // Not ok when a label could not be opened (its message shown; `failedLabel`
+  // names it) or the files could not be read.
+  const Status& status() const { return m_status; }
+  bool ok() const { return m_status.ok(); }
+  Label failedLabel() const { return m_failed; }
+
+ private:
+  Workspace& m_ws;
+  Status m_status;
+  Label m_failed = Label::Empresa;
+  bool m_open = false;
+};
+
 // A transaction over named labels. Begins in the constructor, waiting at
 // most `lockWaitSeconds` for the locks of every file of the folder; rolls
 // back in the destructor unless committed. Never throws.
@@ -130,6 +152,9 @@ class Workspace {
   Status create(Label l);
   // Rebuilds the key indexes of the label's file.
   Status rebuildKeys(Label l);
+  // Reads the key indexes of the label's open file through: err::BadKey
+  // when one is damaged and must be rebuilt.
+  Status checkKeys(Label l);
   // Removes every record; the file is locked around it.
   Status empty(Label l);
   Status count(Label l, int64_t& n);
@@ -189,6 +214,7 @@ class Workspace {
 
  private:
   friend class Transaction;
+  friend class ReadTransaction;
 
   struct LabelState {
     std::vector<char> record;

@@ -143,6 +143,135 @@ std::string cleanNumber(std::string_view text, bool grouped) {
 
 }  // namespace
 
+std::optional<int64_t> amountCents(std::string_view text, bool grouped) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return int64_t(0);
+  size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (negative) ++i;
+  // Whole part: digits, or with `grouped` 1 to 3 digits then ",ddd" groups.
+  const size_t point = t.find('.');
+  if (point == std::string_view::npos || point + 3 != t.size() || point == i) return std::nullopt;
+  const std::string_view whole = t.substr(i, point - i);
+  const std::string_view decimals = t.substr(point + 1);
+  int64_t cents = 0;
+  int digits = 0, inGroup = 0;
+  bool groups = false;
+  for (size_t k = 0; k < whole.size(); ++k) {
+    const char c = whole[k];
+    if (c == ',' && grouped) {
+      if (inGroup == 0 || (groups && inGroup != 3) || (!groups && inGroup > 3)) return std::nullopt;
+      groups = true;
+      inGroup = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    if (++digits > 15) return std::nullopt;
+    ++inGroup;
+    cents = cents * 10 + (c - '0');
+  }
+  if (digits == 0 || (groups && inGroup != 3)) return std::nullopt;
+  for (char c : decimals) {
+    if (c < '0' || c > '9') return std::nullopt;
+    cents = cents * 10 + (c - '0');
+  }
+  return negative ? -cents : cents;
+}
+
+QString prefixedName(const LineField& f) {
+  return QString::fromLatin1(labelDef(labelOf(f.src)).prefix) + u':' + QString::fromLatin1(f.field);
+}
+
+namespace {
+
+bool digitsOnly(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool hasControl(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+// The field as the messages quote it: control characters shown as "?".
+QString quoted(std::string_view v) {
+  std::string s(v);
+  for (char& c : s) {
+    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+  }
+  return u'"' + fromCp1252(s) + u'"';
+}
+
+bool validDate(std::string_view v) {
+  if (v == "00000000") return true;  // the unset date as the writer puts it
+  return digitsOnly(v) && decodeDate(v) != 0;
+}
+
+}  // namespace
+
+QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
+  const std::string_view text = line.TEXTO.view();
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const LineField& f = layout.fields[i];
+    const std::string_view v = text.substr(size_t(f.pos - 1), f.width);
+    const std::string_view t = trim(v);
+    const QString name = prefixedName(f);
+    switch (f.enc) {
+      case Enc::Text:
+      case Enc::KeyText:
+        if (hasControl(v)) return QStringLiteral("el campo %1 tiene caracteres de control").arg(name);
+        if (f.enc == Enc::KeyText && t.empty() &&
+            (std::string_view(f.field) == "BPS" || std::string_view(f.field) == "DOCUMENTO"))
+          return QStringLiteral("el campo %1 está en blanco").arg(name);
+        break;
+      case Enc::Zero2:
+      case Enc::Num2:
+      case Enc::Num3:
+      case Enc::Num4:
+      {
+        // A field stored as a signed number (days worked) may carry the
+        // writer's leading minus; an unsigned code never does.
+        const FieldDef* fd = fieldsIn(layout, labelOf(f.src))[i];
+        const bool signedField = fd && fd->type == FieldType::Long;
+        const std::string_view digits = signedField && !t.empty() && t[0] == '-' ? t.substr(1) : t;
+        if (!t.empty() && !digitsOnly(digits))
+          return QStringLiteral("el campo %1 no es un número: %2").arg(name, quoted(v));
+        break;
+      }
+      case Enc::MonthOf: {
+        const LineField& y = layout.fields[i + 1];
+        const std::string_view year = trim(text.substr(size_t(y.pos - 1), y.width));
+        const int64_t m = digitsOnly(t) ? decodeWhole(t) : 0;
+        const int64_t yy = digitsOnly(year) ? decodeWhole(year) : 0;
+        if (m < 1 || m > 12 || yy < 1 || yy > 9999)
+          return QStringLiteral("el campo %1 no es un mes válido: %2")
+              .arg(name, quoted(text.substr(size_t(f.pos - 1), size_t(f.width + y.width))));
+        break;
+      }
+      case Enc::YearOf: break;  // with its month
+      case Enc::Amount10:
+      case Enc::Amount15:
+      case Enc::Grouped15:
+        if (!amountCents(v, f.enc == Enc::Grouped15))
+          return QStringLiteral("el campo %1 no es un importe con dos decimales: %2").arg(name, quoted(v));
+        break;
+      case Enc::Period:
+        if (v.substr(2, 2).find_first_not_of(' ') == std::string_view::npos) break;  // not read
+        [[fallthrough]];
+      case Enc::Date:
+        if (!t.empty() && !validDate(v)) return QStringLiteral("el campo %1 no es una fecha válida: %2").arg(name, quoted(v));
+        break;
+    }
+  }
+  return {};
+}
+
 const std::vector<const FieldDef*>& fieldsIn(const LineLayout& layout, Label dest) {
   static const FieldMap map = buildFieldMap();
   return map.at({layout.type, int(dest)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,25 @@ int32_t decodeDate(std::string_view eight);
 // is not a number. `grouped` removes "," separators first.
 double decodeAmount(std::string_view text, bool grouped = false);
 int64_t decodeWhole(std::string_view text);
+
+// An amount field as written, in whole cents, exactly: leading and
+// trailing blanks, an optional leading minus, digits, one point and two
+// decimals (with `grouped`, "," between groups of three digits allowed).
+// A blank field is 0. Nothing when the field holds anything else.
+std::optional<int64_t> amountCents(std::string_view text, bool grouped = false);
+
+// What the reader refuses in one line of a layout, before any field of it
+// is taken: the first field that is not as the layout writes it, named with
+// its file's prefix ("DTRA:JORNALES"), and why, in plain Spanish. Numbers
+// hold only digits and blanks (amounts: see amountCents); dates are real
+// dates or the unset form "00000000" (a period whose month positions are
+// blank is not read at all); the month of the declaration is 01 to 12 of a
+// year 0001 to 9999; text holds no control characters; a BPS or document
+// of a key is not blank. Empty when the line can be read.
+QString lineProblem(const LineLayout& layout, const ArchivoTXT& line);
+
+// The name of a field of a layout with its file's prefix: "DTRA:JORNALES".
+QString prefixedName(const LineField& f);
 
 // True when the Declaracion record buffer holds no declaration (an empty
 // list loads none): blank BPS and no month. The actions then tell the user

@@ -50,12 +50,13 @@ ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QSt
     }
     const LineLayout* layout = layoutOf(rec.TEXTO.bytes[0]);
     if (!layout) continue;
-    if (!sink.line(*layout, rec)) {
+    if (!sink.line(*layout, rec, r.lines)) {
       r.end = ScanResult::End::Stopped;
       return r;
     }
   }
   if (progress) report(progress, stage, r.lines, file);
+  r.digest = file.digest();
   return r;
 }
 

@@ -14,9 +14,10 @@ namespace vt::exchange {
 class LineSink {
  public:
   virtual ~LineSink() = default;
-  // One line of type 1 to 6 inside a block, blank-padded to 255 characters.
-  // Returning false stops the scan.
-  virtual bool line(const LineLayout& layout, const ArchivoTXT& text) = 0;
+  // One line of type 1 to 6 inside a block, blank-padded to 255 characters;
+  // `number` is its place in the file, the first line being 1. Returning
+  // false stops the scan.
+  virtual bool line(const LineLayout& layout, const ArchivoTXT& text, int64_t number) = 0;
 };
 
 // How a scan ended.
@@ -26,6 +27,9 @@ struct ScanResult {
   Status status;        // why the file could not be read (Unreadable)
   int64_t lines = 0;    // lines read
   int blocks = 0;       // start markers met
+  // SHA-256 of every byte of the file, when it was read to its end (Done):
+  // two scans with the same digest read the same bytes.
+  QByteArray digest;
   bool ok() const { return end == End::Done; }
 };
 

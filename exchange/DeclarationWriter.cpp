@@ -44,16 +44,18 @@ bool DeclarationWriter::hasPeriods(const DeclaraTra& t) {
   return int32_t(sum) > 1;
 }
 
-Empresa DeclarationWriter::company(const Text<14>& bps, const Text<14>& rut) {
+Status DeclarationWriter::company(const Text<14>& bps, const Text<14>& rut, Empresa& shown) {
   m_ws.clear(Label::Empresa);
   Empresa& e = m_ws.rec<Label::Empresa>();
   e.BPS = bps.view();
   e.RUT = rut.view();
-  if (!m_ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT)) m_ws.clear(Label::Empresa);
-  Empresa shown = e;
+  const Status s = m_ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT);
+  if (!s && s.code != err::NotFound) return s;
+  if (!s) m_ws.clear(Label::Empresa);
+  shown = e;
   shown.BPS = bps.view();
   shown.RUT = rut.view();
-  return shown;
+  return {};
 }
 
 QString DeclarationWriter::missingData(const DeclaraTra& t, bool linked) {
@@ -83,17 +85,27 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     return out.io.ok();
   };
 
+  auto unread = [&](Label l, const Status& s) {
+    out.read = s;
+    out.unread = l;
+    return out;
+  };
+  const ReadTransaction reading(m_ws, {Label::Empresa, Label::DeclaraTra, Label::Trabajadores, Label::TrabEmpre});
+  if (!reading.ok()) return unread(reading.failedLabel(), reading.status());
+
   if (!add(kStartMarker)) return out;
   LineSources src;
   src.declaration = asBytes(&d);
-  const Empresa declaring = company(d.BPS, d.RUT);
+  Empresa declaring;
+  if (Status s = company(d.BPS, d.RUT, declaring); !s) return unread(Label::Empresa, s);
   src.company = asBytes(&declaring);
   if (!encodeLine(kTipo1, src, line, &bad)) return stop(headerProblem(kTipo1));
   if (!add(line)) return out;
   if (!encodeLine(kTipo2, src, line, &bad)) return stop(headerProblem(kTipo2));
   if (!add(line)) return out;
   if (d.CONTRATISTA == 1) {
-    const Empresa contracting = company(d.BPSSUB, d.RUTSUB);
+    Empresa contracting;
+    if (Status s = company(d.BPSSUB, d.RUTSUB, contracting); !s) return unread(Label::Empresa, s);
     src.company = asBytes(&contracting);
     if (!encodeLine(kTipo3, src, line, &bad)) return stop(headerProblem(kTipo3));
     if (!add(line)) return out;
@@ -104,17 +116,15 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
   t.BPS = d.BPS.view();
   t.BPSSUB = d.BPSSUB.view();
   t.MES = d.MES;
-  if (out.io = m_ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !out.io) return out;
+  if (Status s = m_ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !s)
+    return unread(Label::DeclaraTra, s);
   std::string tipo4, tipo5, tipo6;
   OrderedLookup workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
   OrderedLookup links(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS);
   for (;;) {
     const Status s = m_ws.next(Label::DeclaraTra);
     if (s.code == err::NoRecord) break;
-    if (!s) {
-      out.io = s;
-      return out;
-    }
+    if (!s) return unread(Label::DeclaraTra, s);
     if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) || t.MES != d.MES) break;
 
     // The lines come in the order of both keys, so the lookups read ahead.
@@ -123,10 +133,8 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     wantWorker.PAIS = t.PAIS;
     wantWorker.TIPO = t.TIPO;
     wantWorker.DOCUMENTO = t.DOCUMENTO;
-    if (Status r = workers.find(asBytes(&wantWorker)); !r && r.code != err::NotFound) {
-      out.io = r;
-      return out;
-    }
+    if (Status r = workers.find(asBytes(&wantWorker)); !r && r.code != err::NotFound)
+      return unread(Label::Trabajadores, r);
     TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
     TrabEmpre wantLink;
     wantLink.PAIS = t.PAIS;
@@ -134,10 +142,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     wantLink.DOCUMENTO = t.DOCUMENTO;
     wantLink.BPS = t.BPS;
     const Status found = links.find(asBytes(&wantLink));
-    if (!found && found.code != err::NotFound) {
-      out.io = found;
-      return out;
-    }
+    if (!found && found.code != err::NotFound) return unread(Label::TrabEmpre, found);
     const bool linked = found.ok();
     if (QString missing = missingData(t, linked); !missing.isEmpty()) return stop(missing);
 

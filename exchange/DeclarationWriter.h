@@ -22,14 +22,23 @@ class DeclarationWriter {
     // Why the declaration stopped (missing worker data, a value that does
     // not fit its field); the file has been emptied then. Empty otherwise.
     QString problem;
-    Status io;  // a failure to read the data or to write the file
+    Status io;  // a failure to write the file
+    // A failure to read the data; `unread` names the file. Nothing written
+    // from then on may be used.
+    Status read;
+    Label unread = Label::Empresa;
+    bool ok() const { return io.ok() && read.ok(); }
   };
 
   explicit DeclarationWriter(Workspace& ws) : m_ws(ws) {}
 
-  // Appends the declaration `d` to `file`, which must be open. A worker
-  // with missing data or a value that does not fit stops the writing, empties
-  // the file and is named in `problem`.
+  // Appends the declaration `d` to `file`, which must be open, reading
+  // every record in one read transaction, so the file shows one state of
+  // the data while others save. A worker with missing data or a value that
+  // does not fit stops the writing, empties the file and is named in
+  // `problem`. A record that cannot be read (a file that cannot be opened, a
+  // read error) stops it with `read` set; a record that is not stored reads
+  // as cleared, as the declaration's layout says.
   Outcome write(TextLineFile& file, const Declaracion& d);
 
   // The lines of a declaration have a Tipo5 line when the 32-bit sum of
@@ -39,7 +48,7 @@ class DeclarationWriter {
  private:
   // The company with key (bps, rut) as the file shows it: the stored
   // record, or a cleared one, with the declaration's own BPS and RUT.
-  Empresa company(const Text<14>& bps, const Text<14>& rut);
+  Status company(const Text<14>& bps, const Text<14>& rut, Empresa& shown);
   QString missingData(const DeclaraTra& t, bool linked);
 
   Workspace& m_ws;

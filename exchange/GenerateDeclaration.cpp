@@ -5,6 +5,7 @@
 #include "DeclarationCodec.h"
 #include "DeclarationWriter.h"
 #include "TextLineFile.h"
+#include "Verifier.h"
 
 namespace vt::exchange {
 
@@ -30,21 +31,46 @@ GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
     return r;
 
   r.path = QDir(ws.folder()).filePath(name);
+  // The file is written whole under a temporary name and renamed over the
+  // declaration's name only when complete and checked: an earlier file
+  // stays as it was until then, and whatever stops the writing (a full
+  // disk, a kill) never leaves a fragment under the name.
   TextLineFile file(r.path);
-  if (Status s = file.create(); !s) {
-    ws.message(atencion, QStringLiteral("No se puede crear el archivo %1|%2").arg(name, s.text));
+  auto notWritten = [&](const Status& s) {
+    file.abandon();
+    ws.message(atencion, QStringLiteral("No se pudo escribir el archivo %1|%2|El archivo anterior queda como estaba")
+                             .arg(name, s.fileText));
+    r.outcome = GenerateResult::Outcome::Refused;
+    return r;
+  };
+  if (Status s = file.createReplacing(); !s) return notWritten(s);
+  DeclarationWriter::Outcome w = DeclarationWriter(ws).write(file, d);
+  if (!w.read) {
+    file.abandon();
+    ws.message(atencion, QStringLiteral("No se pudieron leer los datos de %1 (%2)|No se genera el archivo %3")
+                             .arg(QString::fromLatin1(labelDef(w.unread).name), w.read.fileText, name));
     r.outcome = GenerateResult::Outcome::Refused;
     return r;
   }
-  const DeclarationWriter::Outcome w = DeclarationWriter(ws).write(file, d);
   if (!w.problem.isEmpty()) ws.message(atencion, w.problem);
-  Status io = w.io;
-  if (Status s = file.close(); io && !s) io = s;
-  if (!io) {
-    ws.message(atencion, QStringLiteral("No se puede escribir el archivo %1|%2").arg(name, io.text));
-    r.outcome = GenerateResult::Outcome::Refused;
-    return r;
+  if (!w.io) return notWritten(w.io);
+  if (w.complete) {
+    // The file is read back with the fund's checks before it is called
+    // generated; one the fund would refuse is left empty, as one with
+    // missing worker data is.
+    if (Status s = file.flush(); !s) return notWritten(s);
+    Verification v = countFile(file.temporaryName());
+    if (!v.readable) return notWritten(makeStatus(err::FileSystem, QStringLiteral("no se puede leer lo escrito")));
+    if (reportChecks(ws.desk(), v) > 0) {
+      ws.message(atencion,
+                 QStringLiteral("El archivo no pasa los controles del fondo y se deja vacío.|"
+                                "Si los totales de la declaración no coinciden con sus líneas: abra la declaración "
+                                "con \"Cambia\" y acéptela, así se recalculan; luego genere el archivo otra vez."));
+      if (Status s = file.empty(); !s) return notWritten(s);
+      w.complete = false;
+    }
   }
+  if (Status s = file.commit(); !s) return notWritten(s);
   r.outcome = w.complete ? GenerateResult::Outcome::Generated : GenerateResult::Outcome::GeneratedWithErrors;
   ws.message(atencion, w.complete ? QStringLiteral("Archivo Generado") : QStringLiteral("Archivo Generado con Errores"));
   if (openAfter) openDocumentOrTell(ws.desk(), r.path);

@@ -11,7 +11,9 @@ struct GenerateResult {
     NotConfirmed,         // the user did not answer Yes; nothing was written
     Generated,            // "Archivo Generado"
     GeneratedWithErrors,  // "Archivo Generado con Errores": the file is empty
-    Refused,              // no usable file name, or the file could not be made
+    Refused,              // no usable file name, a record that could not be read,
+                          // or the file could not be written: the earlier file
+                          // of that name is as it was
   };
   Outcome outcome = Outcome::NotConfirmed;
   QString path;  // the file written (empty when refused before naming it)
@@ -24,8 +26,13 @@ struct GenerateResult {
 // ... ?", the first worker with missing data, the outcome, and, when
 // `openAfter`, the opening of the file with its associated application (a
 // failure to open it is told with the desktop code's text). An earlier file
-// of the same name is replaced; the data files are never changed. With no
-// declaration in the buffer (an empty list) it tells so and writes nothing.
+// of the same name is replaced only by a whole new one: the file is written
+// under a temporary name, read back with the fund's checks, and renamed over
+// the name at the end. A file that fails the checks is left empty with the
+// checks' messages and how to mend the declaration ("Archivo Generado con
+// Errores"); a read or write failure writes nothing and says so. The data
+// files are never changed. With no declaration in the buffer (an empty
+// list) it tells so and writes nothing.
 GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true);
 
 }  // namespace vt::exchange

@@ -47,7 +47,7 @@ class StoringSink : public LineSink {
   StoringSink(Workspace& ws, const Verification& v) : m_ws(ws), m_v(v) {}
   Status status;  // the first engine error, which stops the scan
 
-  bool line(const LineLayout& layout, const ArchivoTXT& text) override {
+  bool line(const LineLayout& layout, const ArchivoTXT& text, int64_t) override {
     switch (layout.type) {
       case '1': return flushWorker() && tipo1(layout, text);
       case '2': return flushWorker() && tipo2(layout, text);
@@ -267,6 +267,14 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
     return r;
   }
   r.status = scan.end == ScanResult::End::Unreadable ? scan.status : sink.status;
+  // What is stored must be what was checked: a file changed between the
+  // passes (its bytes differ) stores nothing.
+  if (r.status && scan.digest != v.digest) {
+    ws.message(QStringLiteral("ERROR"),
+               QStringLiteral("El archivo cambió mientras se importaba|No se importa el archivo; impórtelo otra vez"));
+    r.outcome = ImportResult::Outcome::FileChanged;
+    return r;
+  }
   if (r.status && !sink.finish()) r.status = sink.status;
   if (r.status) {
     if (progress) progress->setText(QStringLiteral("Guardando los datos"));

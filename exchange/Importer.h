@@ -15,6 +15,7 @@ struct ImportResult {
     ChecksFailed,   // the first pass failed a check; nothing stored
     AlreadyStored,  // the declaration is already stored; nothing stored
     Cancelled,      // the user cancelled, or the locks could not be had
+    FileChanged,    // the file changed after its checks; nothing stored
     Failed,         // a file error; everything rolled back
   };
   Outcome outcome = Outcome::Failed;
@@ -31,7 +32,9 @@ struct ImportResult {
 // "Importacion Completada". Adds meeting a stored unique key are skipped.
 // A declaration already stored under the file's BPS, contracting BPS and
 // month is refused with a message before anything is written. Any failure
-// rolls every file back, also when the process dies on the way.
+// rolls every file back, also when the process dies on the way. The file
+// is read twice (checks, then storing); when the bytes of the second read
+// are not those that were checked, nothing is stored.
 //
 // `progress`, when given, hears the lines read in each pass and may cancel.
 ImportResult importFile(Workspace& ws, const QString& path, Progress* progress = nullptr);

@@ -1,17 +1,67 @@
 #include "Verifier.h"
 
-#include <cmath>
-
 #include "DeclarationCodec.h"
 #include "Picture.h"
 
 namespace vt::exchange {
 namespace {
 
+// Valid UTF-8 sequences and bytes that only Windows-1252 can mean, seen in
+// one line.
+struct Utf8Seen {
+  bool multibyte = false;
+  bool invalid = false;
+};
+
+Utf8Seen utf8In(std::string_view s) {
+  Utf8Seen seen;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = (unsigned char)s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    bool ok = n > 0 && i + size_t(n) <= s.size();
+    for (int k = 1; ok && k < n; ++k) ok = ((unsigned char)s[i + size_t(k)] & 0xc0) == 0x80;
+    if (ok && n >= 3) {
+      const unsigned char d = (unsigned char)s[i + 1];
+      // No overlong forms, no surrogates, nothing past U+10FFFF.
+      if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d > 0x9f) || (c == 0xf0 && d < 0x90) || (c == 0xf4 && d > 0x8f))
+        ok = false;
+    }
+    if (!ok) {
+      seen.invalid = true;
+      ++i;
+      continue;
+    }
+    seen.multibyte = true;
+    i += size_t(n);
+  }
+  return seen;
+}
+
+static_assert(std::string_view(kTipo2Fields[5].field) == "TOTALIMPONIBLE");
+static_assert(std::string_view(kTipo2Fields[6].field) == "TOTALAPORTACION");
+static_assert(std::string_view(kTipo4Fields[17].field) == "TOTALIMPONIBLE");
+static_assert(std::string_view(kTipo4Fields[18].field) == "APORTACION");
+
 class CountingSink : public LineSink {
  public:
   explicit CountingSink(Verification& v) : m_v(v) {}
-  bool line(const LineLayout& layout, const ArchivoTXT& text) override {
+  bool line(const LineLayout& layout, const ArchivoTXT& text, int64_t number) override {
+    const Utf8Seen seen = utf8In(text.TEXTO.view());
+    if (seen.invalid) m_v.cp1252Only = true;
+    if (seen.multibyte && m_v.firstMultibyteLine == 0) m_v.firstMultibyteLine = number;
+
+    const QString bad = lineProblem(layout, text);
+    if (!bad.isEmpty()) {
+      refuse(number, bad);
+    } else if (layout.type >= '4' && (m_v.tipo1 == 0 || m_v.tipo2 == 0)) {
+      refuse(number, QStringLiteral("la línea Tipo%1 está antes de las líneas Tipo1 y Tipo2").arg(QLatin1Char(layout.type)));
+    } else if (layout.type == '3' && m_v.workers > 0) {
+      refuse(number, QStringLiteral("la línea Tipo3 está después de la primera línea Tipo4"));
+    }
     switch (layout.type) {
       case '1':
         if (m_v.tipo1++ == 0) {
@@ -26,8 +76,8 @@ class CountingSink : public LineSink {
         Declaracion d;
         decodeLine(layout, text, Label::Declaracion, reinterpret_cast<char*>(&d));
         m_v.statedCount = d.CANT;
-        m_v.statedTaxable = d.TOTALIMPONIBLE;
-        m_v.statedContribution = d.TOTALAPORTACION;
+        m_v.statedTaxableCents = cents(text, kTipo2Fields[5]);
+        m_v.statedContributionCents = cents(text, kTipo2Fields[6]);
         m_v.month = d.MES;
         break;
       }
@@ -40,30 +90,31 @@ class CountingSink : public LineSink {
           m_v.rutsub = e.RUT;
         }
         break;
-      case '4': {
+      case '4':
         ++m_v.workers;
-        DeclaraTra t;
-        decodeLine(layout, text, Label::DeclaraTra, reinterpret_cast<char*>(&t));
-        m_v.sumTaxable += t.TOTALIMPONIBLE;
-        m_v.sumContribution += t.APORTACION;
+        m_v.sumTaxableCents += cents(text, kTipo4Fields[17]);
+        m_v.sumContributionCents += cents(text, kTipo4Fields[18]);
         break;
-      }
       default: break;
     }
     return true;
   }
 
  private:
+  void refuse(int64_t number, const QString& text) { m_v.problems.push_back({number, text}); }
+
+  // An amount as written; one that cannot be read has been refused and
+  // counts 0.
+  static int64_t cents(const ArchivoTXT& text, const LineField& f) {
+    const std::string_view v = text.TEXTO.view().substr(size_t(f.pos - 1), f.width);
+    return amountCents(v, f.enc == Enc::Grouped15).value_or(0);
+  }
+
   Verification& m_v;
 };
 
-bool sameCents(double a, double b) {
-  const Decimal x = roundDecimal(a, 2), y = roundDecimal(b, 2);
-  const bool zx = x.integer == "0" && x.fraction == "00";
-  const bool zy = y.integer == "0" && y.fraction == "00";
-  if (zx && zy) return true;  // -0.00 and 0.00
-  return x.negative == y.negative && x.integer == y.integer && x.fraction == y.fraction;
-}
+// Refusals shown one by one; the rest are counted in one message.
+constexpr size_t kShownProblems = 20;
 
 }  // namespace
 
@@ -78,15 +129,29 @@ QString amountText(double value) {
   return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
+QString centsText(int64_t cents) {
+  const bool negative = cents < 0;
+  const uint64_t c = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
+  QString s = QString::number(c / 100);
+  const uint64_t f = c % 100;
+  if (f != 0) s += f % 10 == 0 ? QStringLiteral(".%1").arg(f / 10) : QStringLiteral(".%1").arg(f, 2, 10, QLatin1Char('0'));
+  return negative ? u'-' + s : s;
+}
+
 Verification countFile(const QString& path, Progress* progress) {
   Verification v;
   CountingSink sink(v);
   const ScanResult r = DeclarationReader(path).scan(sink, progress, QStringLiteral("Verificando el archivo"));
   v.lines = r.lines;
+  v.digest = r.digest;
   if (r.end == ScanResult::End::Unreadable) {
     v = Verification{};
     v.readable = false;
   }
+  v.statedTaxable = double(v.statedTaxableCents) / 100;
+  v.statedContribution = double(v.statedContributionCents) / 100;
+  v.sumTaxable = double(v.sumTaxableCents) / 100;
+  v.sumContribution = double(v.sumContributionCents) / 100;
   v.cancelled = r.end == ScanResult::End::Cancelled;
   return v;
 }
@@ -104,6 +169,18 @@ int reportChecks(Desk& desk, Verification& v) {
     ++v.errors;
     fail(error, text);
   };
+  // What the reader refused comes first: the checks below are made on what
+  // it could read.
+  if (v.firstMultibyteLine > 0 && !v.cp1252Only) {
+    ++v.errors;
+    fail(error, QStringLiteral("El archivo no está en Windows-1252|Se ve en la línea %1").arg(v.firstMultibyteLine));
+  }
+  for (size_t i = 0; i < v.problems.size() && i < kShownProblems; ++i)
+    fail(error, QStringLiteral("Línea %1: %2").arg(v.problems[i].line).arg(v.problems[i].text));
+  if (v.problems.size() > kShownProblems)
+    fail(error, QStringLiteral("Y %1 líneas más que no se pueden leer").arg(v.problems.size() - kShownProblems));
+  v.errors += int(v.problems.size());
+
   check(v.tipo1 == 0, QStringLiteral("No encuentro la Línea Tipo1"));
   check(v.tipo1 > 1, QStringLiteral("Existe más de una Línea Tipo1"));
   check(v.tipo2 == 0, QStringLiteral("No encuentro la Línea Tipo2"));
@@ -115,18 +192,19 @@ int reportChecks(Desk& desk, Verification& v) {
     fail(atencion, QStringLiteral("La cantidad de trabajadores declarados difiere del Total"));
     fail(aviso, QStringLiteral("En el Total:%1 - Cantidad de Trabajadores:%2").arg(v.statedCount).arg(v.workers));
   }
-  // Whole parts: the decimals are cut off, not rounded.
-  if (std::trunc(v.statedTaxable) != std::trunc(v.sumTaxable)) {
+  // The amounts as written, in whole cents, added exactly. Check 8 compares
+  // whole parts (the decimals cut off, not rounded), check 9 the cents.
+  if (v.statedTaxableCents / 100 != v.sumTaxableCents / 100) {
     ++v.errors;
     fail(atencion, QStringLiteral("Los Importes Imponibles declarados difieren del Total"));
     fail(aviso, QStringLiteral("En el Total:%1 - Suma de Trabajadores:%2")
-                    .arg(amountText(v.statedTaxable), amountText(v.sumTaxable)));
+                    .arg(centsText(v.statedTaxableCents), centsText(v.sumTaxableCents)));
   }
-  if (!sameCents(v.statedContribution, v.sumContribution)) {
+  if (v.statedContributionCents != v.sumContributionCents) {
     ++v.errors;
     fail(atencion, QStringLiteral("Los Importes de Aportes declarados difieren del Total"));
     fail(aviso, QStringLiteral("En el Total:%1 - Suma de Trabajadores:%2")
-                    .arg(amountText(v.statedContribution), amountText(v.sumContribution)));
+                    .arg(centsText(v.statedContributionCents), centsText(v.sumContributionCents)));
   }
   return v.errors;
 }

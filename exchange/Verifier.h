@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "DeclarationReader.h"
 #include "Desk.h"
@@ -17,15 +18,34 @@ struct Verification {
   int tipo1 = 0, tipo2 = 0, tipo3 = 0;
   int64_t workers = 0;             // Tipo4 lines
   int64_t statedCount = 0;         // Tipo2, positions 68-71
-  double statedTaxable = 0;        // Tipo2, 72-86
-  double statedContribution = 0;   // Tipo2, 87-101 without separators
+  // The amounts as written in the file, in whole cents, added exactly.
+  int64_t statedTaxableCents = 0;       // Tipo2, 72-86
+  int64_t statedContributionCents = 0;  // Tipo2, 87-101 without separators
+  int64_t sumTaxableCents = 0;          // Tipo4 lines, 186-195
+  int64_t sumContributionCents = 0;     // Tipo4 lines, 196-205
+  // The same in units, for showing.
+  double statedTaxable = 0;
+  double statedContribution = 0;
+  double sumTaxable = 0;
+  double sumContribution = 0;
   int32_t month = 0;               // Tipo2, first day of 62-63 / 64-67
-  double sumTaxable = 0;           // Tipo4 lines, 186-195
-  double sumContribution = 0;      // Tipo4 lines, 196-205
   Text<14> bps, rut;               // the first Tipo1 line
   Text<14> bpssub, rutsub;         // the first Tipo3 line; blank without one
   bool linesBeforeTipo3 = false;   // a Tipo4 line stands before the Tipo3 line
   int errors = 0;                  // failed checks
+  // What the reader refuses before the checks: a line that cannot be read
+  // as its layout says, a line out of the block's order, a file that is not
+  // in Windows-1252. Each is a message of its own ("Línea 7: ...") and a
+  // failed check; the import stores nothing then.
+  struct Problem {
+    int64_t line = 0;
+    QString text;
+  };
+  std::vector<Problem> problems;
+  int64_t firstMultibyteLine = 0;  // first line with a valid UTF-8 sequence
+  bool cp1252Only = false;         // a byte that only Windows-1252 gives
+  // SHA-256 of the bytes this pass read (see ScanResult::digest).
+  QByteArray digest;
 };
 
 // The first pass: counts and sums over every block of the file, no
@@ -33,9 +53,10 @@ struct Verification {
 // every count 0.
 Verification countFile(const QString& path, Progress* progress = nullptr);
 
-// Makes the nine checks of a first pass in their order, showing each failed
-// check's message (or pair of messages) through the desk, and sets and
-// returns the number of failed checks.
+// Shows what the reader refused (at most the first twenty lines, then how
+// many more), then makes the nine checks of a first pass in their order,
+// showing each failed check's message (or pair of messages) through the
+// desk, and sets and returns the number of failed checks and refusals.
 int reportChecks(Desk& desk, Verification& v);
 
 // Both: the whole verification of a file as the fund makes it; stores
@@ -45,5 +66,7 @@ Verification verifyFile(Desk& desk, const QString& path, Progress* progress = nu
 // An amount as the check messages show it: rounded to two decimals, plain
 // decimal notation, no trailing zeros ("1000.99", "1234.5", "7").
 QString amountText(double value);
+// The same of an amount in whole cents: 14834700 is "148347".
+QString centsText(int64_t cents);
 
 }  // namespace vt::exchange

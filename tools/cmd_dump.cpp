@@ -20,8 +20,21 @@ const LabelDef* labelByName(const QString& name) {
 // dd/mm/yyyy, months mm/yyyy, amounts in their shortest decimal form.
 QString show(const char* record, const FieldDef& f) {
   switch (f.kind) {
-    case FieldKind::Text:
-      return fromCp1252(fieldText(record, f));
+    case FieldKind::Text: {
+      // One record per line, fields apart by tabs: a tab, a line end or a
+      // backslash inside a text is written escaped.
+      QString s;
+      for (QChar c : fromCp1252(fieldText(record, f))) {
+        switch (c.unicode()) {
+          case '\\': s += QStringLiteral("\\\\"); break;
+          case '\t': s += QStringLiteral("\\t"); break;
+          case '\n': s += QStringLiteral("\\n"); break;
+          case '\r': s += QStringLiteral("\\r"); break;
+          default: s += c;
+        }
+      }
+      return s;
+    }
     case FieldKind::Amount:
       return QString::fromStdString(shortestDecimal(fieldReal(record, f)));
     case FieldKind::Date:

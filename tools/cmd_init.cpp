@@ -12,7 +12,9 @@ int run(Context& c) {
   Startup start(c.folder, c.desk);
   // Upgrades over a file that could not be opened would only repeat its
   // message.
-  const bool ok = start.openFiles() && start.runUpgrades();
+  // A damaged key index passes the opening (which sees only that every key
+  // is there); init reads them through and rebuilds a damaged one.
+  const bool ok = start.openFiles() && repairDamagedKeys(start.workspace()) && start.runUpgrades();
   start.shutdown();
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "DeclarationWriter.h"
 #include "GenerateDeclaration.h"
 #include "Sample.h"
+#include "TextLineFile.h"
 #include "TestFolder.h"
 
 using namespace vt;
@@ -24,6 +25,18 @@ Generated generate(test::TestFolder& t, Workspace& ws, const Declaracion& d, boo
   g.result = generateDeclaration(ws, open);
   g.lines = sample::fileLines(g.result.path, &g.crlf);
   return g;
+}
+
+// What the writer alone puts down for a stored declaration, without the
+// checks of generation.
+std::vector<std::string> written(test::TestFolder& t, Workspace& ws, const Declaracion& d) {
+  EXPECT_TRUE(sample::load(ws, d));
+  TextLineFile file(t.file("written.txt"));
+  EXPECT_TRUE(file.create());
+  const DeclarationWriter::Outcome w = DeclarationWriter(ws).write(file, ws.rec<Label::Declaracion>());
+  EXPECT_TRUE(w.ok());
+  EXPECT_TRUE(file.close());
+  return sample::fileLines(t.file("written.txt"));
 }
 
 std::string types(const std::vector<std::string>& lines) {
@@ -63,6 +76,17 @@ TEST_P(LineOrder, followsTheDeclaration) {
   if (c.leaving) s.lines[1].CODBAJA = 2;
   sample::recount(s);
   ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+  EXPECT_EQ(c.types, types(written(t, *ws, s.head)));
+  if (c.lines == 0) {
+    // The fund refuses a file without Tipo4 lines: generation checks it
+    // and leaves the file empty.
+    const Generated g = generate(t, *ws, s.head);
+    EXPECT_EQ(Outcome::GeneratedWithErrors, g.result.outcome);
+    EXPECT_TRUE(g.lines.empty());
+    EXPECT_TRUE(t.desk.lines().contains("ERROR / No encuentro Líneas Tipo4"));
+    EXPECT_EQ("ATENCION / Archivo Generado con Errores", t.desk.lines().last());
+    return;
+  }
   const Generated g = generate(t, *ws, s.head);
   EXPECT_EQ(Outcome::Generated, g.result.outcome);
   EXPECT_EQ(c.types, types(g.lines));
@@ -114,12 +138,16 @@ TEST(Generation, fieldsStandAtTheirPositions) {
   l.TOTALTICKETS = 0.125;
   l.HASTABSE = sample::date(15, 3, 2014);
   sample::recount(s);
+  // Header totals as stored, not as the lines add up: the writer puts down
+  // what is stored (generation's checks would refuse this file).
   s.head.TOTALIMPONIBLE = 1234567.8;
   s.head.TOTALAPORTACION = 1234567.8;
   ASSERT_TRUE(sample::storeDeclaration(*ws, s));
-  const Generated g = generate(t, *ws, s.head);
+  EXPECT_EQ("2143256-032014.txt", declarationFileName(s.head));
+  struct {
+    std::vector<std::string> lines;
+  } g{written(t, *ws, s.head)};
   ASSERT_EQ("I12456F", types(g.lines));
-  EXPECT_EQ(t.file("2143256-032014.txt"), g.result.path);
   const std::string& t1 = g.lines[1];
   EXPECT_EQ("2143256       210000000012  ", at(t1, 2, 29));
   EXPECT_EQ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", at(t1, 30, 69));
@@ -252,6 +280,7 @@ TEST(Generation, openFailuresAreToldWithTheDesktopText) {
     test::TestFolder t;
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
+    sample::recount(s);
     ASSERT_TRUE(sample::storeDeclaration(*ws, s));
     t.desk.openResult = c.code;
     const Generated g = generate(t, *ws, s.head);
