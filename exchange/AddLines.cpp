@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,11 +71,13 @@ std::optional<int32_t> parseDate(const QString& s) {
   return makeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-bool exists(Workspace& ws, Label l, KeyNo key, const char* record) {
+bool exists(Workspace& ws, Label l, KeyNo key, const char* record, Row* found = nullptr) {
   if (!ws.open(l)) return false;
   Row row;
   const int n = int(labelDef(l).key(key).components.size());
-  return ws.store().find(labelDef(l).file, key, n, record, row).ok();
+  const bool ok = ws.store().find(labelDef(l).file, key, n, record, row).ok();
+  if (ok && found) *found = std::move(row);
+  return ok;
 }
 
 // The columns of the header: field index in DeclaraTra per column, -1 for
@@ -189,10 +192,18 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   w.PAIS = t.PAIS;
   w.TIPO = t.TIPO.view();
   w.DOCUMENTO = t.DOCUMENTO.view();
-  if (!exists(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, reinterpret_cast<const char*>(&w)))
+  Row worker;
+  if (!exists(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, reinterpret_cast<const char*>(&w),
+              &worker)) {
     problems << problem(row.line, QStringLiteral("no existe el trabajador %1 %2 %3")
                                       .arg(t.PAIS)
                                       .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
+  } else if (worker.record.size() >= sizeof(Trabajadores)) {
+    // The line takes the worker's key as the worker holds it ("do" is "DO").
+    std::memcpy(reinterpret_cast<char*>(&w), worker.record.data(), sizeof w);
+    t.TIPO = w.TIPO;
+    t.DOCUMENTO = w.DOCUMENTO;
+  }
   if (t.CODCAT != 0) {
     Categorias c;
     c.CODCAT = t.CODCAT;

@@ -62,6 +62,8 @@ TEST(Contribution, workedNumbers) {
       {"report: type 2", Through::Report, dec13, 1, 2, 0, 0, 0, 1000, 0, 1000, 0, 5, 0, 5, 0, nullptr},
       {"report: type 3 December 2013", Through::Report, dec13, 1, 3, 0, 0, 200, 1000, 0, 1000, 200, 10, 5, 5, 0, nullptr},
       {"report: type 3 January 2014", Through::Report, jan14, 1, 3, 0, 0, 200, 1200, 0, 1200, 200, 11, 5, 6, 0, nullptr},
+      {"report: type 0 as stored", Through::Report, jan14, 1, 0, 0, 0, 0, 1000, 7.25, 1000, 0, 7.25, kKept, kKept, 0,
+       nullptr},
       // The print split of the stored contribution.
       {"print: type 1 of 50", Through::Print, jan14, 1, 1, 0, 0, 0, 1000, 50, 0, 0, 0, 0, 0, 50, nullptr},
       {"print: type 2 of 5", Through::Print, jan14, 1, 2, 0, 0, 0, 1000, 5, 0, 0, 0, 0, 5, 0, nullptr},
@@ -92,8 +94,8 @@ TEST(Contribution, workedNumbers) {
         EXPECT_EQ(QString::fromUtf8(c.caption), typeOneCaption(c.mes, c.concepto));
         break;
       case Through::Report: {
-        EXPECT_TRUE(contributionOfType(t.MES, t.CONCEPTO, t.TIPOAPORTACION, t.TOTALIMPONIBLE, t.TOTALTICKETS,
-                                       t.APORTACION, s));
+        EXPECT_EQ(c.tipo >= 1 && c.tipo <= 3, contributionOfType(t.MES, t.CONCEPTO, t.TIPOAPORTACION,
+                                                                 t.TOTALIMPONIBLE, t.TOTALTICKETS, t.APORTACION, s));
         EXPECT_DOUBLE_EQ(c.eAportacion, t.APORTACION);
         EXPECT_DOUBLE_EQ(c.eTrab, s.L_TRABAJADOR);
         EXPECT_DOUBLE_EQ(c.eEmp, s.L_EMPRESA);

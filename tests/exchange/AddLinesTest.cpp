@@ -155,6 +155,7 @@ TEST(AddLines, rowsAreCheckedAndComputedAsTheLineFormDoes) {
   }
 }
 
+// The worker's key is stored as the worker holds it.
 TEST(AddLines, storesEveryColumnWhateverTheOrderAndCase) {
   Folder f;
   const int32_t mar = sample::month(3, 2014);
@@ -162,7 +163,7 @@ TEST(AddLines, storesEveryColumnWhateverTheOrderAndCase) {
       mar, table({"haberes,Documento,tipo,pais,declara,concepto,tiporemuneracion,tipoaporta,jornales,otroshaberes,"
                   "tipoaportacion,codcat,fechabaja,codbaja,desdedisse,hastadisse,desdebse,hastabse,desdeseguro,"
                   "hastaseguro,desdesuspension,hastasuspension,TotalImponible,APORTACION",
-                  "1500.5,1000002,DO,1,2,4,5,1,-2,10,1,3,31/03/2014,2,1/3/2014,02/03/2014,03/03/2014,04/03/2014,"
+                  "1500.5,1000002,do,1,2,4,5,1,-2,10,1,3,31/03/2014,2,1/3/2014,02/03/2014,03/03/2014,04/03/2014,"
                   "05/03/2014,06/03/2014,07/03/2014,08/03/2014,99999999,abc"}));
   ASSERT_EQ(AddLinesResult::Outcome::Added, r.outcome) << r.problems.join("\n").toStdString();
   const std::vector<DeclaraTra> stored = f.lines(mar);
