@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "CodeLists.h"
 #include "Forms.h"
 #include "Hosting.h"
 #include "Importar.h"
@@ -15,6 +16,12 @@ void registerProgram() {
   registerForms();
   registerProcedure("BrowseEmpresa",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
+  registerProcedure("MantenimientoPaises",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
+  registerProcedure("MantenimientoCategorias",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCategorias()); });
+  registerProcedure("MantenimientoCausaBaja",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCausaBaja()); });
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
   registerProcedure("ImportarPlanilla",
                     [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
