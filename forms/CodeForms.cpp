@@ -51,7 +51,7 @@ const FormDecl& fichaCausaBaja() {
 CodeForm::CodeForm(Workspace& ws, const FormDecl& decl, Request request, QWidget* parent)
     : FormWindow(ws, decl, request, parent) {}
 
-bool CodeForm::validate() {
+bool CodeForm::checkBeforeSave() {
   QLineEdit* code = entry(*this, 0);
   QLineEdit* name = entry(*this, 1);
   if (!code || !name) return false;

@@ -23,7 +23,8 @@ class CodeForm : public FormWindow {
   CodeForm(Workspace& ws, const FormDecl& decl, Request request, QWidget* parent = nullptr);
 
  protected:
-  bool validate() override;
+  // Runs before the screen is taken, so its own messages come first.
+  bool checkBeforeSave() override;
 };
 
 }  // namespace vt
