@@ -13,6 +13,7 @@
 
 #include "AcercaDe.h"
 #include "Desk.h"
+#include "EditActions.h"
 #include "Hosting.h"
 #include "Procedures.h"
 #include "Startup.h"
@@ -100,11 +101,6 @@ const std::vector<Menu>& menus() {
   return m;
 }
 
-// Runs a clipboard action on the focused entry, whatever kind it is.
-void clipboard(const char* slot) {
-  if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
-}
-
 }  // namespace
 
 MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
@@ -119,6 +115,7 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   setCentralWidget(m_area);
   setFrameArea(m_area);
   statusBar();
+  m_edit = new EditActions(this);
   buildMenu();
   resize(1024, 720);
 }
@@ -139,9 +136,9 @@ void MainFrame::buildMenu() {
       switch (it.act) {
         case Act::PrintSetup: connect(a, &QAction::triggered, this, &MainFrame::printerSetup); break;
         case Act::Exit: connect(a, &QAction::triggered, this, &QWidget::close); break;
-        case Act::Cut: connect(a, &QAction::triggered, this, [] { clipboard("cut"); }); break;
-        case Act::Copy: connect(a, &QAction::triggered, this, [] { clipboard("copy"); }); break;
-        case Act::Paste: connect(a, &QAction::triggered, this, [] { clipboard("paste"); }); break;
+        case Act::Cut: connect(a, &QAction::triggered, m_edit, &EditActions::cut); break;
+        case Act::Copy: connect(a, &QAction::triggered, m_edit, &EditActions::copy); break;
+        case Act::Paste: connect(a, &QAction::triggered, m_edit, &EditActions::paste); break;
         case Act::Start:
           connect(a, &QAction::triggered, this, [this, p = it.procedure, caption] { start(p, caption); });
           break;

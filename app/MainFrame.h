@@ -11,6 +11,7 @@ class QPrinter;
 namespace vt {
 
 class Desk;
+class EditActions;
 class Startup;
 class Workspace;
 
@@ -50,6 +51,7 @@ class MainFrame : public QMainWindow {
   QString m_folder;
   QMdiArea* m_area = nullptr;
   QMenu* m_windowMenu = nullptr;
+  EditActions* m_edit = nullptr;
   std::unique_ptr<QPrinter> m_printer;
 };
 

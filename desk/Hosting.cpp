@@ -47,7 +47,7 @@ void openChild(Window* w, QWidget* opener, std::function<void(Response)> done) {
   });
   host->show();
   w->show();
-  w->setFocus();
+  w->focusFirstControl();
 }
 
 Response runModal(Window* w) {
@@ -67,11 +67,14 @@ Response runModal(Window* w) {
   QObject::connect(w, &Window::finished, &dialog, [&dialog](Response r) {
     dialog.done(r == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
   });
-  // The close box and Esc end the window cancelled.
+  // The dialog's close box ends the window as its own close would (a form
+  // thereby cancels and gives back its record).
   QObject::connect(&dialog, &QDialog::finished, w, [w](int) {
+    if (!w->hasFinished()) w->close();
     if (!w->hasFinished()) w->finish(Response::Cancelled);
   });
   QObject::connect(w, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
+  w->focusFirstControl();
   if (!w->hasFinished()) dialog.exec();
   const Response r = w->response();
   delete w;

@@ -1,6 +1,9 @@
 #include "Window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabBar>
 
 namespace vt {
 
@@ -26,6 +29,41 @@ bool Window::isModalHosted() const {
 void Window::setDesignedSize(QSize size) {
   setMinimumSize(size);
   resize(size.expandedTo(this->size()));
+}
+
+void Window::focusFirstControl() {
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    // A control that hands its focus on (a tab sheet to its header) is
+    // judged by where the focus would go.
+    QWidget* t = w;
+    while (t->focusProxy()) t = t->focusProxy();
+    if (!isAncestorOf(t) || !(t->focusPolicy() & Qt::TabFocus) || !t->isEnabled() || !t->isVisibleTo(this))
+      continue;
+    if (qobject_cast<QTabBar*>(t)) continue;
+    t->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  setFocus();
+}
+
+void Window::keyPressEvent(QKeyEvent* e) {
+  const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    auto* b = qobject_cast<QPushButton*>(focusWidget());
+    if (b && isAncestorOf(b) && b->isEnabled() && b->isVisible()) {
+      b->click();
+      return;
+    }
+  }
+  if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+    bool inner = false;
+    for (QWidget* p = parentWidget(); p && !inner; p = p->parentWidget()) inner = qobject_cast<Window*>(p);
+    if (!inner) {
+      close();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void Window::closeEvent(QCloseEvent* e) {

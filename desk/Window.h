@@ -35,11 +35,20 @@ class Window : public QWidget {
   // The smallest size of the window, as designed.
   void setDesignedSize(QSize size);
 
+  // Gives the focus to the window's first enabled control in tab order,
+  // passing over tab headers; the host calls it when the window opens. A
+  // window with no such control takes the focus itself.
+  virtual void focusFirstControl();
+
  signals:
   void finished(vt::Response r);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Enter on a focused push button presses it; Esc closes the window as its
+  // close box does (a form thereby cancels). A window inside another one
+  // leaves Esc to the outer window.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   Response m_response = Response::Cancelled;

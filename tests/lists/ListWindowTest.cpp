@@ -217,9 +217,16 @@ TEST_F(ListWindowTest, AddingFromALookUpAndChoosingIt) {
   test::whenModal([&](QWidget* list) {
     // Inside the modal look-up: Agrega opens the form, modal too.
     test::whenModal([&](QWidget* form) {
-      form->findChild<QLineEdit*>("EMP:BPS")->setText("120");
-      form->findChild<QLineEdit*>("EMP:RUT")->setText("9");
-      form->findChild<QLineEdit*>("EMP:NOMBRE")->setText("Recien Agregada");
+      // Typed as a user does, each entry with the focus in turn (the form
+      // opens focused on its first entry).
+      auto put = [form](const char* name, const char* text) {
+        auto* e = form->findChild<QLineEdit*>(name);
+        e->setFocus();
+        e->setText(text);
+      };
+      put("EMP:BPS", "120");
+      put("EMP:RUT", "9");
+      put("EMP:NOMBRE", "Recien Agregada");
       QTest::mouseClick(form->findChild<QPushButton*>("OK"), Qt::LeftButton);
     });
     QTest::mouseClick(list->findChild<QPushButton*>("Insert"), Qt::LeftButton);

@@ -1,0 +1,143 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "GuiScript.h"
+#include "Hosting.h"
+
+namespace vt {
+namespace {
+
+// A window as forms are built: a tab sheet whose first page starts with a
+// disabled entry, then an entry and a button; a second page with an entry.
+struct Sample {
+  Window* w = new Window;
+  QLineEdit* off = nullptr;
+  QLineEdit* first = nullptr;
+  QPushButton* press = nullptr;
+  QLineEdit* other = nullptr;
+  int pressed = 0;
+
+  Sample() {
+    auto* tabs = new QTabWidget(w);
+    auto* page = new QWidget(tabs);
+    off = new QLineEdit(page);
+    off->setEnabled(false);
+    first = new QLineEdit(page);
+    first->move(0, 30);
+    press = new QPushButton(QStringLiteral("Buscar"), page);
+    press->move(0, 60);
+    press->setAutoDefault(false);
+    QObject::connect(press, &QPushButton::clicked, [this] { ++pressed; });
+    tabs->addTab(page, QStringLiteral("Uno"));
+    auto* page2 = new QWidget(tabs);
+    other = new QLineEdit(page2);
+    tabs->addTab(page2, QStringLiteral("Dos"));
+    w->setDesignedSize(QSize(300, 200));
+  }
+};
+
+// Where typed keys go: the control with the focus, as for a user.
+QWidget* focus() { return nullptr; }
+
+enum class Host { Frame, Alone, Modal };
+
+// Opens the sample as `host` says, runs `steps` while it is open and
+// returns the response it ended with.
+std::optional<Response> drive(Host host, Sample& s, const std::function<void()>& steps) {
+  std::optional<Response> heard;
+  if (host == Host::Modal) {
+    test::whenModal([&](QWidget*) { steps(); });
+    heard = runModal(s.w);
+    return heard;
+  }
+  QMainWindow frame;
+  auto* area = new QMdiArea(&frame);
+  frame.setCentralWidget(area);
+  frame.resize(600, 400);
+  if (host == Host::Frame) {
+    setFrameArea(area);
+    frame.show();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+  }
+  openChild(s.w, nullptr, [&](Response r) { heard = r; });
+  if (host == Host::Alone) {
+    s.w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(s.w));
+  }
+  QApplication::processEvents();
+  steps();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  setFrameArea(nullptr);
+  return heard;
+}
+
+TEST(WindowKeys, OpensOnItsFirstEnabledControlAndTypingReachesIt) {
+  for (Host host : {Host::Frame, Host::Alone, Host::Modal}) {
+    SCOPED_TRACE(int(host));
+    Sample s;
+    QWidget* focused = nullptr;
+    QWidget* afterTab = nullptr;
+    QString typed;
+    const auto r = drive(host, s, [&] {
+      focused = QApplication::focusWidget();
+      QTest::keyClicks(focus(), "abc");
+      typed = s.first->text();
+      QTest::keyClick(focus(), Qt::Key_Tab);
+      afterTab = QApplication::focusWidget();
+      s.w->finish(Response::Completed);
+    });
+    EXPECT_EQ(focused, s.first);
+    EXPECT_EQ(typed, "abc");
+    EXPECT_EQ(afterTab, s.press);
+    EXPECT_EQ(r, Response::Completed);
+  }
+}
+
+TEST(WindowKeys, EnterPressesTheFocusedButtonAndEscEndsCancelled) {
+  for (Host host : {Host::Frame, Host::Alone, Host::Modal}) {
+    SCOPED_TRACE(int(host));
+    Sample s;
+    int afterEnterOnEntry = -1, afterEnterOnButton = -1;
+    const auto r = drive(host, s, [&] {
+      s.first->setFocus();
+      QTest::keyClick(focus(), Qt::Key_Return);
+      afterEnterOnEntry = s.pressed;
+      s.press->setFocus();
+      QTest::keyClick(focus(), Qt::Key_Return);
+      QTest::keyClick(focus(), Qt::Key_Enter, Qt::KeypadModifier);
+      afterEnterOnButton = s.pressed;
+      EXPECT_FALSE(s.w->hasFinished());
+      QTest::keyClick(focus(), Qt::Key_Escape);
+      EXPECT_TRUE(s.w->hasFinished());
+    });
+    EXPECT_EQ(afterEnterOnEntry, 0);
+    EXPECT_EQ(afterEnterOnButton, 2);
+    EXPECT_EQ(r, Response::Cancelled);
+  }
+}
+
+TEST(WindowKeys, EscInsideAnInnerWindowEndsTheOuterOne) {
+  Sample s;
+  auto* inner = new Window(s.w->findChild<QTabWidget*>()->widget(0));
+  auto* entry = new QLineEdit(inner);
+  inner->move(0, 100);
+  const auto r = drive(Host::Alone, s, [&] {
+    entry->setFocus();
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_FALSE(inner->hasFinished());
+  });
+  EXPECT_EQ(r, Response::Cancelled);
+}
+
+}  // namespace
+}  // namespace vt
