@@ -180,7 +180,9 @@ TEST(GenerationAtomicity, aKillLeavesTheEarlierFileOrTheWholeNewOne) {
       std::unique_ptr<QProcess> p(startTool(folder));
       ASSERT_TRUE(p->waitForStarted());
       waitFor(*p, m.reached);
-      ::kill(pid_t(p->processId()), SIGKILL);
+      // A finished child has no pid any more: kill(0) would hit the whole
+      // process group, the test runner with it.
+      if (const qint64 pid = p->processId(); pid > 0) ::kill(pid_t(pid), SIGKILL);
       p->waitForFinished(60000);
       const QByteArray now = bytes(t.file(kName));
       EXPECT_TRUE(now == kEarlier || now == whole) << m.name << ": " << now.size() << " bytes";
