@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "BrowseDeclaracion.h"
 #include "Forms.h"
 #include "Hosting.h"
 #include "Importar.h"
@@ -14,6 +15,7 @@ void registerProgram() {
   registerForms();
   registerProcedure("BrowseEmpresa",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
+  registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
 }
 
