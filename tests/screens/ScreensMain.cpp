@@ -4,6 +4,7 @@
 // the screen into the folder given as its argument. Run it through
 // tests/screens/screens.sh, which seeds a folder and starts it under Xvfb.
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
@@ -60,6 +61,22 @@ void seed(const QString& folder, vt::Desk& desk) {
     e.EMAIL.setText(QStringLiteral("contacto%1@empresa.uy").arg(i));
     ws.add(vt::Label::Empresa);
     ++i;
+  }
+  // Declarations of the first companies, one of them under contract.
+  for (int c = 0; c < 5; ++c) {
+    for (int m = 1; m <= (c == 0 ? 3 : 1); ++m) {
+      ws.clear(vt::Label::Declaracion);
+      auto& d = ws.rec<vt::Label::Declaracion>();
+      d.BPS.setText(QString::number(210000 + 37 * c));
+      d.RUT.setText(QString::number(2100000000 + 12345 * c));
+      d.MES = int32_t(QDate(2014, m, 1).toJulianDay());
+      if (c == 2) {
+        d.CONTRATISTA = 1;
+        d.BPSSUB.setText(QStringLiteral("210074"));
+        d.RUTSUB.setText(QStringLiteral("2100024690"));
+      }
+      ws.add(vt::Label::Declaracion);
+    }
   }
 }
 
@@ -129,6 +146,12 @@ int main(int argc, char** argv) {
     frame->findChild<QAction*>("UTILESIMPORTAR")->trigger();
     frame->area()->subWindowList().last()->move(40, 430);
     shot("06-about-and-import");
+    frame->findChild<QAction*>("BROWSEDECLARACION")->trigger();
+    auto* decl = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    decl->parentWidget()->move(30, 60);
+    decl->view()->setFocus();
+    QTest::keyClick(decl->view(), Qt::Key_Down);
+    shot("07-declarations");
     frame->close();
   });
   const int rc = app.exec();
