@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Hosting.h"
 #include "Importar.h"
+#include "ImportarPlanilla.h"
 #include "ListWindow.h"
 #include "MasterLists.h"
 #include "Procedures.h"
@@ -17,6 +18,8 @@ void registerProgram() {
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
   registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
+  registerProcedure("ImportarPlanilla",
+                    [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
 }
 
 }  // namespace vt
