@@ -2,6 +2,8 @@
 // real windows with a scripted desk.
 #include "BrowseDeclaracion.h"
 
+#include "Contribution.h"
+#include "DeclarationLines.h"
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -189,8 +191,18 @@ TEST_F(BrowseDeclaracionTest, ImprimirHaltsTheProgramWhenTheReportSaysSo) {
 
 TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
   sample::Declaration march = sample::simple(3, sample::month(3, 2014));
-  sample::recount(march);
+  // Lines as the line form computes them, and the header's totals over them.
+  ContributionShares shares;
+  for (DeclaraTra& l : march.lines) computeContribution(l, shares);
   store(march);
+  DeclarationTotals totals;
+  ASSERT_TRUE(declarationTotals(*ws, march.head, totals).ok());
+  ASSERT_TRUE(sample::load(*ws, march.head));
+  ws->rec<Label::Declaracion>().CANT = uint16_t(totals.count);
+  ws->rec<Label::Declaracion>().TOTALIMPONIBLE = totals.taxable;
+  ws->rec<Label::Declaracion>().TOTALAPORTACION = totals.contribution;
+  ASSERT_TRUE(ws->put(Label::Declaracion).ok());
+  march.head = ws->rec<Label::Declaracion>();
   ListWindow* w = open();
   ASSERT_NE(w, nullptr);
   test::whenModal([](QWidget* dialog) {
@@ -210,8 +222,9 @@ TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
   EXPECT_EQ(w->model().text(1, 3), "Transportes del Este S.A.");
   const auto* april = reinterpret_cast<const Declaracion*>(w->model().row(1)->record.data());
   EXPECT_EQ(april->CANT, 3);
-  EXPECT_DOUBLE_EQ(april->TOTALIMPONIBLE, march.head.TOTALIMPONIBLE);
-  EXPECT_DOUBLE_EQ(april->TOTALAPORTACION, march.head.TOTALAPORTACION);
+  // Both months under the same rules: the same totals.
+  EXPECT_EQ(april->TOTALIMPONIBLE, march.head.TOTALIMPONIBLE);
+  EXPECT_EQ(april->TOTALAPORTACION, march.head.TOTALAPORTACION);
   int aprilLines = 0;
   for (const std::string& r : sample::records(*ws, Label::DeclaraTra))
     aprilLines += reinterpret_cast<const DeclaraTra*>(r.data())->MES == sample::month(4, 2014);
