@@ -316,6 +316,36 @@ Status deleteWithDependants(Workspace& ws, Label l) {
   return {};
 }
 
+Status deleteRecordsWithDependants(Workspace& ws, Label l, const std::vector<int64_t>& rowids) {
+  if (rowids.empty()) return {};
+  Transaction t(ws, framed(ws, l, true), 2);
+  if (!t.ok()) return cancelled(ws, t);
+  Stop stop;
+  Status s;
+  for (int64_t rowid : rowids) {
+    Row row;
+    s = ws.store().read(fileOf(l), rowid, row);
+    if (s.code == err::NoRecord || s.code == err::NotFound) {
+      s = {};  // deleted already
+      continue;
+    }
+    if (s) s = deleteTree(ws, l, row, stop);
+    if (!s) break;
+  }
+  if (s) s = t.commit();
+  if (!s) {
+    t.rollback();
+    if (stop.restricted) {
+      ws.message(QStringLiteral("Referential Integrity Delete Error"),
+                 QStringLiteral("This record is referenced from the file %1. This record cannot be deleted "
+                                "while these references exist.")
+                     .arg(nameOf(stop.label)));
+    }
+  }
+  for (Label x : relatedLabels(l)) ws.invalidate(fileOf(x));
+  return s;
+}
+
 Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* failed) {
   const int64_t rowid = ws.position(l);
   if (rowid == 0) return makeStatus(err::NoRecord);

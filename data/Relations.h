@@ -60,6 +60,12 @@ std::vector<Label> relatedLabels(Label l);
 // deleted values. Fails with err::NoRecord when nothing was read.
 Status deleteWithDependants(Workspace& ws, Label l);
 
+// Deletes the stored records of `l` at `rowids` with their dependants, all
+// in one transaction as deleteWithDependants does (the records a form added
+// and then gave up, say). A record already gone is skipped; any refusal or
+// error rolls every file back. Shows the same messages.
+Status deleteRecordsWithDependants(Workspace& ws, Label l, const std::vector<int64_t>& rowids);
+
 // Rewrites the record last read of `l` with its current record; when its
 // linking fields differ from `before` (the record as it was read), cascades
 // the new values to the children, recursively, in one transaction with a

@@ -292,6 +292,12 @@ Status Workspace::fetch(Label l, KeyNo key) {
   return {};
 }
 
+Status Workspace::fetchOrClear(Label l, KeyNo key) {
+  Status s = fetch(l, key);
+  if (s.code == err::NotFound) clear(l);
+  return s;
+}
+
 void Workspace::invalidate(DiskFile f) {
   for (int i = 0; i < kLabelCount; ++i) {
     if (fileOf(Label(i)) == f) m_state[size_t(i)].ahead.clear();

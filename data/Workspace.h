@@ -151,6 +151,11 @@ class Workspace {
   // Reads the record whose value of `key` equals the current record's.
   // err::NotFound leaves the current record unchanged.
   Status fetch(Label l, KeyNo key);
+  // As fetch, for a description shown beside a code: err::NotFound clears
+  // the current record (so nothing of another record shows) and is
+  // returned; any other failure (a read error) leaves the record unchanged
+  // and is returned for the caller to report.
+  Status fetchOrClear(Label l, KeyNo key);
   // Stores the current record as a new record. err::DupKey when a unique or
   // primary key value is already held; duplicateKey() then tells which.
   Status add(Label l);

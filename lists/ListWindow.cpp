@@ -17,6 +17,7 @@
 #include "GroupHeaderView.h"
 #include "Hosting.h"
 #include "ListExport.h"
+#include "OpenRepair.h"
 
 namespace vt {
 namespace {
@@ -69,7 +70,25 @@ ListWindow::ListWindow(Workspace& ws, const ListDecl& decl, Request request, QWi
   m_model = new ListModel(ws, decl, this);
   build();
   m_model->setTab(0);
+  reportRead();
   setCurrent(m_model->isEmpty() ? -1 : 0);
+  updateButtons();
+}
+
+void ListWindow::reportRead() {
+  // A list that could not be read says so rather than showing no rows.
+  const Status& s = m_model->lastStatus();
+  if (!s && s.code != err::NoRecord && m_ws.isOpen(m_decl.label)) warnRecordRetrieval(m_ws, m_decl.label, s);
+}
+
+void ListWindow::setDetail(Detail d) {
+  m_detail = std::move(d);
+  delete m_mark;
+  m_mark = nullptr;
+}
+
+void ListWindow::setReadOnly(bool on) {
+  m_readOnly = on;
   updateButtons();
 }
 
@@ -87,6 +106,8 @@ void ListWindow::build() {
   m_tabs->setFocusPolicy(Qt::NoFocus);
   for (const TabDecl& t : m_decl.tabs) m_tabs->addTab(QString::fromUtf8(t.caption));
   outer->addWidget(m_tabs);
+  // One order without a caption needs no tab.
+  if (m_decl.tabs.size() == 1 && !*m_decl.tabs[0].caption) m_tabs->hide();
 
   m_view = new QTableView(this);
   m_view->setObjectName(QStringLiteral("List"));
@@ -180,9 +201,11 @@ void ListWindow::build() {
   connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
     if (selectMode()) choose();
     else if (QPushButton* p = button(ButtonRole::Change); p && p->isEnabled()) change();
+    else if (m_readOnly && current() >= 0) openForm(Request::View);
   });
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int t) {
     m_model->setTab(t);
+    reportRead();
     setCurrent(m_model->isEmpty() ? -1 : 0);
     updateButtons();
   });
@@ -199,9 +222,8 @@ void ListWindow::build() {
   connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateButtons);
 
   m_mark = new FocusMark(this);
-  int w = 0;
-  for (const ColumnDecl& c : m_decl.columns) w += du.px(c.width);
-  setDesignedSize(du.size(m_decl.width, m_decl.height).expandedTo(QSize(w + du.px(24), 0)));
+  // The designed size; wider columns scroll.
+  setDesignedSize(du.size(m_decl.width, m_decl.height));
   setFocusProxy(m_view);
 }
 
@@ -238,8 +260,9 @@ void ListWindow::updateButtons() {
     if (QPushButton* p = button(r)) p->setEnabled(on);
     if (auto it = m_entries.find(r); it != m_entries.end()) it->second->setEnabled(on);
   };
-  enable(ButtonRole::Change, rows);
-  enable(ButtonRole::Delete, rows);
+  enable(ButtonRole::Insert, !m_readOnly);
+  enable(ButtonRole::Change, rows && !m_readOnly);
+  enable(ButtonRole::Delete, rows && !m_readOnly);
   enable(ButtonRole::Select, rows && selectMode());
   enable(ButtonRole::Export, rows);
 }
@@ -255,7 +278,11 @@ Status ListWindow::loadHighlighted() {
   return m_ws.reget(m_decl.label, r->rowid);
 }
 
-void ListWindow::insert() { openForm(Request::Insert); }
+void ListWindow::insert() {
+  if (QPushButton* p = button(ButtonRole::Insert); !p || !p->isEnabled()) return;
+  if (m_detail.mayInsert && !m_detail.mayInsert()) return;
+  openForm(Request::Insert);
+}
 
 void ListWindow::change() {
   if (QPushButton* p = button(ButtonRole::Change); !p || !p->isEnabled()) return;
@@ -278,18 +305,24 @@ void ListWindow::openForm(Request r) {
   if (r == Request::Delete) {
     const Response resp = form->carryOutDelete();
     delete form;
-    afterForm(resp);
+    afterForm(r, resp);
     return;
   }
+  if (r == Request::Insert && m_detail.prime) m_detail.prime(*form);
+  // A list inside a form disables the whole form while its detail is open.
+  Window* opener = this;
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+    if (auto* w = qobject_cast<Window*>(p)) opener = w;
   QPointer<ListWindow> self(this);
-  openFrom(this, form, false, [self](Response resp) {
-    if (self) self->afterForm(resp);
+  openFrom(opener, form, false, [self, r](Response resp) {
+    if (self) self->afterForm(r, resp);
   });
 }
 
-void ListWindow::afterForm(Response r) {
+void ListWindow::afterForm(Request request, Response r) {
   if (r == Response::Completed) refill();
   m_view->setFocus();
+  if (m_detail.ended) m_detail.ended(request, r);
   emit formEnded(r);
 }
 
@@ -297,6 +330,7 @@ void ListWindow::refill() { refillAt(m_ws.buffer(m_decl.label), m_ws.position(m_
 
 void ListWindow::refillAt(const char* record, int64_t rowid) {
   const int row = m_model->reloadAt(record, rowid);
+  reportRead();
   setCurrent(row);
   updateButtons();
 }
@@ -324,7 +358,7 @@ bool ListWindow::eventFilter(QObject* o, QEvent* e) {
   const auto mods = k->modifiers() & ~Qt::KeypadModifier;
   const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
   if (k->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-    if (button(ButtonRole::Insert)) insert();
+    insert();
     return true;
   }
   if (enter && mods == Qt::ControlModifier) {

@@ -16,6 +16,7 @@ class QTableView;
 namespace vt {
 
 class FocusMark;
+class FormWindow;
 class ListWindow;
 
 // What "E&xportar" does when set (tests, another export); otherwise the
@@ -73,6 +74,22 @@ class ListWindow : public Window {
   // be read again, as when another window deleted it.
   Status loadHighlighted();
 
+  // A list inside a form (see ControlDecl in FormDecl.h): `prime` gets a
+  // new detail record's form before it shows, `mayInsert` is asked before
+  // every "Agrega" (button, Insert key, context entry), `ended` hears the
+  // request and response of every detail form, after the refill. The list
+  // shows no focus mark of its own (its form's marks the focus).
+  struct Detail {
+    std::function<void(FormWindow&)> prime;
+    std::function<bool()> mayInsert;
+    std::function<void(Request, Response)> ended;
+  };
+  void setDetail(Detail d);
+  // No updates at all: insert, change and delete stay disabled and their
+  // keys do nothing; a double click shows the record in view mode.
+  void setReadOnly(bool on);
+  bool isReadOnly() const { return m_readOnly; }
+
  signals:
   // A form opened from this list ended (tests and callers wait on it).
   void formEnded(vt::Response r);
@@ -81,7 +98,8 @@ class ListWindow : public Window {
   void build();
   void updateButtons();
   void openForm(Request r);
-  void afterForm(Response r);
+  void afterForm(Request request, Response r);
+  void reportRead();
   bool eventFilter(QObject* o, QEvent* e) override;
 
   Workspace& m_ws;
@@ -96,6 +114,8 @@ class ListWindow : public Window {
   std::vector<QPushButton*> m_actions;
   std::map<ButtonRole, QAction*> m_entries;
   QString m_previousProcedure;
+  Detail m_detail;
+  bool m_readOnly = false;
 };
 
 // Opens a list from the menu: a new window of the frame on `ws` (owned by the

@@ -372,3 +372,31 @@ TEST_F(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
   ws->rec<Label::DeclaraTra>().DOCUMENTO = "333";
   EXPECT_TRUE(validateRecord(*ws, Label::AliasDeclaraTra, true));
 }
+
+TEST_F(Relations_, deletingSeveralRecordsTakesThemAllOrNone) {
+  // The two links of worker 111, and one already gone.
+  std::vector<int64_t> links;
+  auto c = ws->cursor(Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTO);
+  std::vector<Row> rows;
+  ASSERT_TRUE(c->forward(nullptr, 10, rows));
+  for (const Row& r : rows)
+    if (fieldText(r.record.data(), labelDef(Label::TrabEmpre).field(labelDef(Label::TrabEmpre).fieldIndex("DOCUMENTO"))) == "111")
+      links.push_back(r.rowid);
+  ASSERT_EQ(2u, links.size());
+  links.push_back(99999);
+  ASSERT_TRUE(deleteRecordsWithDependants(*ws, Label::TrabEmpre, links));
+  EXPECT_EQ(Strings{"222"}, column(Label::TrabEmpre, "DOCUMENTO"));
+
+  // Both workers: 111 has lines, so neither goes.
+  std::vector<int64_t> workers;
+  auto w = ws->cursor(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
+  rows.clear();
+  ASSERT_TRUE(w->forward(nullptr, 10, rows));
+  for (const Row& r : rows) workers.push_back(r.rowid);
+  std::reverse(workers.begin(), workers.end());  // 222 (no lines) first
+  const Status s = deleteRecordsWithDependants(*ws, Label::Trabajadores, workers);
+  EXPECT_EQ(err::Referenced, s.code);
+  EXPECT_EQ((Strings{"111", "222"}), column(Label::Trabajadores, "DOCUMENTO"));
+  EXPECT_EQ(Strings{"222"}, column(Label::TrabEmpre, "DOCUMENTO"));
+  EXPECT_EQ(1u, t.desk.messages.size());
+}

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "TestFolder.h"
@@ -116,4 +117,42 @@ TEST(Workspace, duplicateKeysKeepBothLinesAndPutRewritesLastRead) {
   ASSERT_TRUE(other->set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC));
   ASSERT_TRUE(other->next(Label::DeclaraTra));
   EXPECT_EQ(99.5, other->rec<Label::DeclaraTra>().HABERES);
+}
+
+TEST(Workspace, fetchOrClearFillsOnAHitAndClearsOnAMiss) {
+  test::TestFolder t;
+  auto ws = t.workspace();
+  ws->clear(Label::Paises);
+  ws->rec<Label::Paises>().CODPAIS = 1;
+  ws->rec<Label::Paises>().PAIS = "Uruguay";
+  ASSERT_TRUE(ws->add(Label::Paises));
+  struct Case {
+    uint16_t code;
+    int status;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1, err::NoError, "Uruguay"}, Case{7, err::NotFound, ""}}) {
+    ws->clear(Label::Paises);
+    ws->rec<Label::Paises>().CODPAIS = c.code;
+    ws->rec<Label::Paises>().PAIS = "de otro registro";
+    EXPECT_EQ(ws->fetchOrClear(Label::Paises, Paises::CLAVECODPAIS).code, c.status) << c.code;
+    EXPECT_EQ(ws->rec<Label::Paises>().PAIS.toQString(), c.shown) << c.code;
+  }
+}
+
+TEST(Workspace, fetchOrClearKeepsTheRecordWhenTheFileCannotBeRead) {
+  test::TestFolder t;
+  {
+    QFile f(t.file("Paises"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all, just some bytes that no engine can read as one");
+  }
+  auto ws = t.workspace();
+  ws->clear(Label::Paises);
+  ws->rec<Label::Paises>().CODPAIS = 7;
+  ws->rec<Label::Paises>().PAIS = "lo que estaba";
+  const Status s = ws->fetchOrClear(Label::Paises, Paises::CLAVECODPAIS);
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.code, err::NotFound);
+  EXPECT_EQ(ws->rec<Label::Paises>().PAIS.toQString(), "lo que estaba");
 }
