@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "Contribution.h"
 #include "FormWindow.h"
 #include "Hosting.h"
 #include "ListWindow.h"
@@ -77,6 +78,37 @@ void seed(const QString& folder, vt::Desk& desk) {
       }
       ws.add(vt::Label::Declaracion);
     }
+  }
+  // Workers with lines in the second month of the first company.
+  const char* surnames[] = {"Rodríguez", "Fernández", "Pereira", "Núñez"};
+  for (int w = 0; w < 4; ++w) {
+    ws.clear(vt::Label::Trabajadores);
+    auto& t = ws.rec<vt::Label::Trabajadores>();
+    t.PAIS = 1;
+    t.TIPO.setText(QStringLiteral("DO"));
+    t.DOCUMENTO.setText(QString::number(3100001 + 17 * w));
+    t.APELLIDO1.setText(QString::fromUtf8(surnames[w]));
+    t.APELLIDO2.setText(QStringLiteral("Silva"));
+    t.NOMBRE1.setText(QStringLiteral("Juan"));
+    ws.add(vt::Label::Trabajadores);
+    ws.clear(vt::Label::DeclaraTra);
+    auto& l = ws.rec<vt::Label::DeclaraTra>();
+    l.BPS.setText(QStringLiteral("210000"));
+    l.MES = int32_t(QDate(2014, 2, 1).toJulianDay());
+    l.PAIS = 1;
+    l.TIPO = t.TIPO;
+    l.DOCUMENTO = t.DOCUMENTO;
+    l.DECLARA = w == 3 ? 2 : 1;
+    l.CONCEPTO = 1;
+    l.TIPOREMUNERACION = 1;
+    l.TIPOAPORTA = 4;
+    l.TIPOAPORTACION = w == 3 ? 1 : uint16_t(2 + w % 2);
+    l.JORNALES = 30;
+    l.HABERES = 25000 + 1250.5 * w;
+    l.TOTALTICKETS = w == 1 ? 1500 : 0;
+    vt::ContributionShares shares;
+    vt::computeContribution(l, shares);
+    ws.add(vt::Label::DeclaraTra);
   }
 }
 
@@ -152,6 +184,18 @@ int main(int argc, char** argv) {
     decl->view()->setFocus();
     QTest::keyClick(decl->view(), Qt::Key_Down);
     shot("07-declarations");
+    QTest::keyClick(decl->view(), Qt::Key_Return, Qt::ControlModifier);
+    auto* ficha = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    ficha->parentWidget()->move(40, 10);
+    shot("08-declaration-form");
+    vt::ListWindow* lines = ficha->innerList(QStringLiteral("LINES"));
+    lines->setCurrent(1);
+    lines->change();
+    auto* line = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    line->parentWidget()->move(120, 20);
+    shot("09-line-form");
+    line->cancel();
+    ficha->cancel();
     frame->close();
   });
   const int rc = app.exec();
