@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 
 #include "ExportSource.h"
+#include "FormWindow.h"
+#include "Forms.h"
 #include "MainFrame.h"
 #include "Program.h"
 #include "Startup.h"
@@ -38,6 +40,7 @@ class BrowseDeclaracionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     G_MES = 0;
+    registerForms();
     ws = folder.workspace();
   }
   void TearDown() override {
@@ -229,6 +232,21 @@ TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
   for (const std::string& r : sample::records(*ws, Label::DeclaraTra))
     aprilLines += reinterpret_cast<const DeclaraTra*>(r.data())->MES == sample::month(4, 2014);
   EXPECT_EQ(aprilLines, 3);
+  // Opened, it shows the same lines in April.
+  w->change();
+  auto* form = test::shownWindow<FormWindow>(QStringLiteral("FichaDeclaracion"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->findChild<QLineEdit*>("DEC:MES")->text(), "04/2014");
+  ListWindow* lines = form->innerList(QStringLiteral("LINES"));
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->model().rowCount(), 3);
+  for (int r = 0; r < 3; ++r) {
+    const auto* l = reinterpret_cast<const DeclaraTra*>(lines->model().row(r)->record.data());
+    EXPECT_EQ(l->MES, sample::month(4, 2014));
+    EXPECT_EQ(l->DOCUMENTO, march.lines[size_t(r)].DOCUMENTO);
+    EXPECT_EQ(l->HABERES, march.lines[size_t(r)].HABERES);
+  }
+  form->cancel();
 }
 
 TEST_F(BrowseDeclaracionTest, EmptyListDisablesExportAndTheActionsSayNothingIsChosen) {
