@@ -1,9 +1,12 @@
 #include "Forms.h"
 
 #include "CodeForms.h"
+#include "CodeLists.h"
+#include "DeclCheck.h"
 #include "FichaEmpresa.h"
 #include "FormRegistry.h"
 #include "FormWindow.h"
+#include "MasterLists.h"
 
 namespace vt {
 
@@ -14,6 +17,14 @@ void registerForms() {
   registerForm("FichaPaises", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaPaises(), r); });
   registerForm("FichaCategorias", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCategorias(), r); });
   registerForm("FichaCausaBaja", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCausaBaja(), r); });
+  // Every declaration, for the test that checks the names they use.
+  for (const FormDecl* d : {&fichaEmpresa(), &fichaAliasEmpresa(), &fichaPaises(), &fichaCategorias(),
+                            &fichaCausaBaja()})
+    registerDeclaration(*d);
+  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browsePaises(),
+                            &browseCategorias(), &browseCausaBaja(), &mantenimientoPaises(),
+                            &mantenimientoCategorias(), &mantenimientoCausaBaja()})
+    registerDeclaration(*d);
 }
 
 }  // namespace vt
