@@ -1,6 +1,8 @@
 #include "Program.h"
 
 #include "BrowseDeclaracion.h"
+#include "CodeLists.h"
+#include "DeclCheck.h"
 #include "Forms.h"
 #include "Hosting.h"
 #include "Importar.h"
@@ -17,6 +19,13 @@ void registerProgram() {
   registerProcedure("BrowseEmpresa",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
   registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
+  registerDeclaration(browseDeclaracion());
+  registerProcedure("MantenimientoPaises",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
+  registerProcedure("MantenimientoCategorias",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCategorias()); });
+  registerProcedure("MantenimientoCausaBaja",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCausaBaja()); });
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
   registerProcedure("ImportarPlanilla",
                     [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });

@@ -19,9 +19,10 @@ struct CodeTable {
   KeyNo byText;
 };
 
-ListDecl codeList(const CodeTable& t) {
-  return ListDecl{
-      .name = t.name,
+// The list of a code file; with a form, the maintenance window of the file.
+ListDecl codeList(const CodeTable& t, const char* name = nullptr, const char* form = nullptr) {
+  ListDecl d{
+      .name = name ? name : t.name,
       .procedure = t.procedure,
       .title = t.title,
       .label = t.label,
@@ -32,6 +33,12 @@ ListDecl codeList(const CodeTable& t) {
       .width = 170,
       .height = 190,
   };
+  if (form) {
+    d.buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Close};
+    d.form = form;
+    d.width = 200;
+  }
+  return d;
 }
 
 // The code column is right-aligned under a centred header; the name column
@@ -43,10 +50,8 @@ ColumnDecl nameColumn(const char* header, const char* field, const char* picture
   return {header, 80, Qt::AlignLeft, field, picture, Qt::AlignLeft};
 }
 
-}  // namespace
-
-const ListDecl& browsePaises() {
-  static const ListDecl d = codeList({
+CodeTable paises() {
+  return {
       .name = "BrowsePaises",
       .procedure = "Paises",
       .title = "Paises",
@@ -58,12 +63,11 @@ const ListDecl& browsePaises() {
       .textTab = "Por Nombre",
       .byCode = Paises::CLAVECODPAIS,
       .byText = Paises::CLAVEPAIS,
-  });
-  return d;
+  };
 }
 
-const ListDecl& browseCategorias() {
-  static const ListDecl d = codeList({
+CodeTable categorias() {
+  return {
       .name = "BrowseCategorias",
       .procedure = "Categorias",
       .title = "Categorias",
@@ -75,12 +79,11 @@ const ListDecl& browseCategorias() {
       .textTab = "Por Nombre",
       .byCode = Categorias::CLAVECODCAT,
       .byText = Categorias::CLAVECATEGORIA,
-  });
-  return d;
+  };
 }
 
-const ListDecl& browseCausaBaja() {
-  static const ListDecl d = codeList({
+CodeTable causaBaja() {
+  return {
       .name = "BrowseCausaBaja",
       .procedure = "CausaBaja",
       .title = "Causales de Baja",
@@ -92,7 +95,38 @@ const ListDecl& browseCausaBaja() {
       .textTab = "Por Motivo de Baja",
       .byCode = CausalBaja::CLAVECODBAJA,
       .byText = CausalBaja::CLAVEMOTIVOBAJA,
-  });
+  };
+}
+
+}  // namespace
+
+const ListDecl& browsePaises() {
+  static const ListDecl d = codeList(paises());
+  return d;
+}
+
+const ListDecl& browseCategorias() {
+  static const ListDecl d = codeList(categorias());
+  return d;
+}
+
+const ListDecl& browseCausaBaja() {
+  static const ListDecl d = codeList(causaBaja());
+  return d;
+}
+
+const ListDecl& mantenimientoPaises() {
+  static const ListDecl d = codeList(paises(), "MantenimientoPaises", "FichaPaises");
+  return d;
+}
+
+const ListDecl& mantenimientoCategorias() {
+  static const ListDecl d = codeList(categorias(), "MantenimientoCategorias", "FichaCategorias");
+  return d;
+}
+
+const ListDecl& mantenimientoCausaBaja() {
+  static const ListDecl d = codeList(causaBaja(), "MantenimientoCausaBaja", "FichaCausaBaja");
   return d;
 }
 

@@ -12,4 +12,12 @@ const ListDecl& browsePaises();
 const ListDecl& browseCategorias();
 const ListDecl& browseCausaBaja();
 
+// The maintenance windows of the same files, from the menu: the same
+// columns and tabs with "&Agrega", "&Cambia", "&Borra" and "&Salir", each
+// opening its small form (FichaPaises, FichaCategorias, FichaCausaBaja).
+// A code in use cannot be deleted: the relations restrict it.
+const ListDecl& mantenimientoPaises();
+const ListDecl& mantenimientoCategorias();
+const ListDecl& mantenimientoCausaBaja();
+
 }  // namespace vt

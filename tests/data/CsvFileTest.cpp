@@ -41,6 +41,8 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
 
 const QStringList codeName{QStringLiteral("code"), QStringLiteral("name")};
 
+[[maybe_unused]] void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
 class CsvGood : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(CsvGood, readsHeaderRowsLinesSeparatorAndEncoding) {
@@ -97,6 +99,8 @@ struct BadCase {
   int code;
   const char* textPart;
 };
+
+[[maybe_unused]] void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class CsvBad : public testing::TestWithParam<BadCase> {};
 

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "FormRegistry.h"
 #include "FormWindow.h"
@@ -548,6 +549,60 @@ TEST_F(FormMachinery, AListIsNoWiderThanDesignedAndItsColumnsScroll) {
   wide.width = 200;
   ListWindow l(*ws, wide, Request::None);
   EXPECT_LT(l.minimumWidth(), 900);
+}
+
+const FormDecl& lineForm() {
+  static const FormDecl d{
+      .name = "PruebaLinea",
+      .procedure = "PruebaLinea",
+      .title = "Linea",
+      .label = Label::DeclaraTra,
+      .tabs = {{"Linea",
+                {{ControlKind::Entry, "Jornales:", "DTRA:JORNALES", Label::DeclaraTra, "JORNALES", "@n-5"},
+                 {ControlKind::Entry, "Haberes:", "DTRA:HABERES", Label::DeclaraTra, "HABERES", "@n_10.2"}}}},
+  };
+  return d;
+}
+
+TEST_F(FormMachinery, AnAmountTheUserDidNotTouchKeepsItsStoredValue) {
+  struct Case {
+    const char* typed;  // nullptr: the amount is left as shown
+    double stored;
+  };
+  for (const Case& c : {Case{nullptr, 1234.5678}, Case{"10.5", 10.5}}) {
+    ws->clear(Label::DeclaraTra);
+    ws->rec<Label::DeclaraTra>().BPS = "100";
+    ws->rec<Label::DeclaraTra>().HABERES = 1234.5678;
+    ASSERT_TRUE(ws->add(Label::DeclaraTra));
+    FormWindow f(*ws, lineForm(), Request::Change);
+    f.show();
+    EXPECT_EQ(entry(f, "DTRA:HABERES")->text(), "1234.57");
+    entry(f, "DTRA:JORNALES")->setText("20");
+    if (c.typed) entry(f, "DTRA:HABERES")->setText(c.typed);
+    f.accept();
+    ASSERT_EQ(f.response(), Response::Completed);
+    auto other = folder.workspace();
+    ASSERT_TRUE(other->reget(Label::DeclaraTra, ws->position(Label::DeclaraTra)));
+    EXPECT_EQ(other->rec<Label::DeclaraTra>().HABERES, c.stored);
+    EXPECT_EQ(other->rec<Label::DeclaraTra>().JORNALES, 20);
+    ASSERT_TRUE(ws->erase(Label::DeclaraTra));
+  }
+}
+
+TEST_F(FormMachinery, AListWhoseReadFailsSaysSo) {
+  ASSERT_TRUE(ws->open(Label::Paises));
+  {
+    // Another client drops the table behind the program's back.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("Paises").toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE Paises", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  folder.desk.messages.clear();
+  ListWindow l(*ws, paisesList(), Request::None);
+  ASSERT_EQ(folder.desk.messages.size(), 1u);
+  EXPECT_TRUE(folder.desk.lines().front().startsWith("Record Retrieval Error / Error: ("));
+  EXPECT_TRUE(folder.desk.lines().front().endsWith("attempting to access a record from the Paises file.  Returning to previous window."));
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ struct Case {
   QStringList outLines;  // what the command prints, line by line
 };
 
+[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class LoadCodes : public testing::TestWithParam<Case> {};
 
 TEST_P(LoadCodes, storesAllOrNothingAndSaysWhy) {

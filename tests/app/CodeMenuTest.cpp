@@ -1,0 +1,76 @@
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "ListWindow.h"
+#include "MainFrame.h"
+#include "Program.h"
+#include "ScriptedDesk.h"
+#include "Startup.h"
+
+namespace vt {
+namespace {
+
+class CodeMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerProgram();
+    startup = std::make_unique<Startup>(dir.path(), desk);
+    frame = std::make_unique<MainFrame>(*startup, desk, dir.path());
+    frame->open();
+  }
+  void TearDown() override {
+    frame->close();
+    frame.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    startup->shutdown();
+  }
+  QMenu* menu(const char* name) { return frame->findChild<QMenu*>(QString::fromLatin1(name)); }
+
+  QTemporaryDir dir;
+  ScriptedDesk desk;
+  std::unique_ptr<Startup> startup;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(CodeMenuTest, theCodeTablesFollowTheMaintenanceEntriesAfterASeparator) {
+  QMenu* m = menu("MANTENIMIENTO");
+  ASSERT_NE(m, nullptr);
+  QStringList entries;
+  for (QAction* a : m->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(entries, QStringList({"Empresas", "-", "Trabajadores", "-", "Paises", "Categorias", "Causales de Baja"}));
+}
+
+TEST_F(CodeMenuTest, eachEntryOpensItsMaintenanceListOnAWorkspaceOfItsOwn) {
+  struct Case {
+    const char* action;
+    const char* window;
+    Label label;
+  };
+  const Case cases[] = {
+      {"MANTPAISES", "MantenimientoPaises", Label::Paises},
+      {"MANTCATEGORIAS", "MantenimientoCategorias", Label::Categorias},
+      {"MANTCAUSABAJA", "MantenimientoCausaBaja", Label::CausalBaja},
+  };
+  for (const Case& c : cases) {
+    QAction* a = frame->findChild<QAction*>(QString::fromLatin1(c.action));
+    ASSERT_NE(a, nullptr) << c.action;
+    a->trigger();
+    auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList().last()->widget());
+    ASSERT_NE(list, nullptr) << c.action;
+    EXPECT_EQ(list->objectName(), QString::fromLatin1(c.window));
+    EXPECT_EQ(list->decl().label, c.label);
+    EXPECT_FALSE(list->selectMode());
+    EXPECT_NE(list->button(ButtonRole::Insert), nullptr);
+    EXPECT_NE(&list->workspace(), &frame->workspace());
+  }
+  EXPECT_EQ(frame->area()->subWindowList().size(), 3);
+  EXPECT_TRUE(desk.messages.empty()) << desk.lines().join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace vt
