@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include "BrowseDeclaracion.h"
 #include "CodeLists.h"
+#include "DeclCheck.h"
 #include "Forms.h"
 #include "Hosting.h"
 #include "Importar.h"
@@ -16,6 +18,8 @@ void registerProgram() {
   registerForms();
   registerProcedure("BrowseEmpresa",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
+  registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
+  registerDeclaration(browseDeclaracion());
   registerProcedure("MantenimientoPaises",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
   registerProcedure("MantenimientoCategorias",

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "OpenRepair.h"
 #include "RecordStore.h"
 
 namespace vt {
@@ -421,7 +422,13 @@ Status addWithRules(Workspace& ws, Label l) {
   if (!validateRecord(ws, l, true)) return makeStatus(err::NotValid);
   Status s = ws.add(l);
   if (s.code == err::DupKey) {
-    const KeyNo k = ws.duplicateKey(l);
+    Status readError;
+    const KeyNo k = ws.duplicateKey(l, false, &readError);
+    if (!readError.ok()) {
+      // Which key it was could not be read: say so rather than name none.
+      warnRecordRetrieval(ws, l, readError);
+      return shown(err::NotAdded, s);
+    }
     const QString description =
         k.index >= 0 ? QString::fromUtf8(labelDef(l).key(k).description) : QString();
     ws.message(QStringLiteral("Duplicate Key Error"),

@@ -381,23 +381,35 @@ Status Workspace::erase(Label l) {
   return s;
 }
 
-bool Workspace::duplicateTest(Label l, KeyNo key) {
-  if (!ensureOpen(l)) return false;
+bool Workspace::duplicateTest(Label l, KeyNo key, Status* error) {
+  if (Status s = ensureOpen(l); !s) {
+    if (error) *error = s;
+    return false;
+  }
   Row row;
   const int n = int(labelDef(l).key(key).components.size());
-  return m_store->find(fileOf(l), key, n, buffer(l), row, m_state[size_t(l)].rowid).ok();
+  const Status s = m_store->find(fileOf(l), key, n, buffer(l), row, m_state[size_t(l)].rowid);
+  if (!s && s.code != err::NotFound && error) *error = s;
+  return s.ok();
 }
 
-KeyNo Workspace::duplicateKey(Label l, bool forPut) {
-  if (!ensureOpen(l)) return KeyNo{-1};
+KeyNo Workspace::duplicateKey(Label l, bool forPut, Status* error) {
+  if (Status s = ensureOpen(l); !s) {
+    if (error) *error = s;
+    return KeyNo{-1};
+  }
   const LabelDef& d = labelDef(l);
   for (int i = 0; i < d.keyCount(); ++i) {
     const KeyDef& k = d.key(KeyNo{i});
     if (!k.unique()) continue;
     Row row;
-    if (m_store->find(fileOf(l), KeyNo{i}, int(k.components.size()), buffer(l), row,
-                      forPut ? m_state[size_t(l)].rowid : 0))
-      return KeyNo{i};
+    const Status s = m_store->find(fileOf(l), KeyNo{i}, int(k.components.size()), buffer(l), row,
+                                   forPut ? m_state[size_t(l)].rowid : 0);
+    if (s) return KeyNo{i};
+    if (s.code != err::NotFound) {
+      if (error) *error = s;
+      return KeyNo{-1};
+    }
   }
   return KeyNo{-1};
 }

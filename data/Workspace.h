@@ -189,10 +189,13 @@ class Workspace {
   // Deletes the record last read.
   Status erase(Label l);
   // True when another record holds the current record's value of `key`.
-  bool duplicateTest(Label l, KeyNo key);
+  // A read that fails is no answer: false is returned and the failure goes
+  // to `error` when given (so it is never taken for "no duplicate").
+  bool duplicateTest(Label l, KeyNo key, Status* error = nullptr);
   // The first unique key whose value the current record would duplicate,
-  // or index -1. With forPut the record last read does not count.
-  KeyNo duplicateKey(Label l, bool forPut = false);
+  // or index -1. With forPut the record last read does not count. A read
+  // that fails stops the search with index -1, the failure in `error`.
+  KeyNo duplicateKey(Label l, bool forPut = false, Status* error = nullptr);
   // Place of the record last read (0 when none): put and erase act on it.
   int64_t position(Label l) const { return m_state[size_t(l)].rowid; }
   // Makes `rowid` the record last read (after choosing a row of a cursor).

@@ -39,7 +39,15 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   Declaracion& target = ws.rec<Label::AliasDeclaracion>();
   target = source;
   target.MES = month;
-  if (ws.duplicateTest(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
+  Status readError;
+  const bool exists = ws.duplicateTest(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES, &readError);
+  if (!readError.ok()) {
+    tx.rollback();
+    ws.message(QStringLiteral("ERROR"),
+               QStringLiteral("No se pudo copiar la declaración|%1 (%2)").arg(readError.text).arg(readError.code));
+    return CopyOutcome::Failed;
+  }
+  if (exists) {
     ws.message(atencion, QStringLiteral("Ya existe Declaracion para esa empresa en ese mes (%1)|No se copia la declaración")
                              .arg(Picture::of("@d14").formatDate(month)));
     return CopyOutcome::Refused;

@@ -1,9 +1,14 @@
 #include "Forms.h"
 
 #include "CodeForms.h"
+#include "CodeLists.h"
+#include "DeclCheck.h"
+#include "FichaDeclaraTra.h"
+#include "FichaDeclaracion.h"
 #include "FichaEmpresa.h"
 #include "FormRegistry.h"
 #include "FormWindow.h"
+#include "MasterLists.h"
 
 namespace vt {
 
@@ -11,9 +16,19 @@ void registerForms() {
   registerForm("FichaEmpresa", [](Workspace& ws, Request r) { return new FormWindow(ws, fichaEmpresa(), r); });
   registerForm("FichaAliasEmpresa",
                [](Workspace& ws, Request r) { return new FormWindow(ws, fichaAliasEmpresa(), r); });
+  registerForm("FichaDeclaracion", [](Workspace& ws, Request r) { return new FichaDeclaracion(ws, r); });
+  registerForm("FichaDeclaraTra", [](Workspace& ws, Request r) { return new FichaDeclaraTra(ws, r); });
   registerForm("FichaPaises", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaPaises(), r); });
   registerForm("FichaCategorias", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCategorias(), r); });
   registerForm("FichaCausaBaja", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCausaBaja(), r); });
+  // Every declaration, for the test that checks the names they use.
+  for (const FormDecl* d : {&fichaEmpresa(), &fichaAliasEmpresa(), &fichaPaises(), &fichaCategorias(),
+                            &fichaCausaBaja(), &fichaDeclaracionDecl(), &fichaDeclaraTraDecl()})
+    registerDeclaration(*d);
+  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browsePaises(),
+                            &browseCategorias(), &browseCausaBaja(), &mantenimientoPaises(),
+                            &mantenimientoCategorias(), &mantenimientoCausaBaja(), &browseDeclaraTra()})
+    registerDeclaration(*d);
 }
 
 }  // namespace vt

@@ -15,6 +15,8 @@ std::map<std::string, FormFactory>& registry() {
 
 void registerForm(const char* name, FormFactory factory) { registry()[name] = std::move(factory); }
 
+bool hasForm(const char* name) { return registry().count(name) > 0; }
+
 FormWindow* makeForm(const char* name, Workspace& ws, Request request) {
   auto it = registry().find(name);
   if (it == registry().end()) return nullptr;

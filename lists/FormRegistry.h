@@ -14,6 +14,8 @@ class Workspace;
 using FormFactory = std::function<FormWindow*(Workspace&, Request)>;
 
 void registerForm(const char* name, FormFactory factory);
+// True when a form of that name is registered.
+bool hasForm(const char* name);
 // A new form of that name for the request; null when none is registered.
 FormWindow* makeForm(const char* name, Workspace& ws, Request request);
 

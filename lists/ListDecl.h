@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -9,13 +10,16 @@
 
 namespace vt {
 
+class ListWindow;
 class Workspace;
 
 // One column of a list: header, optional group header over adjacent
 // columns with the same group, width in dialog units, alignment of the data
 // (the header follows it unless headerAlign is given), and the value: a
 // field of the listed record shown through a display picture, or a computed
-// value (a field of a related file, a mark).
+// value (a mark). A column with `join` shows `field` of the record that
+// join of the list reads for the row (the company of a declaration, say).
+// An `icon` draws in the cell beside (or instead of) its text.
 struct ColumnDecl {
   const char* header;
   int width;
@@ -25,6 +29,31 @@ struct ColumnDecl {
   Qt::Alignment headerAlign = {};
   const char* group = nullptr;
   std::function<QString(Workspace&, const char* record)> value = {};
+  int join = -1;  // index into ListDecl::joins; -1: a field of the listed label
+  std::function<QIcon(const char* record)> icon = {};
+};
+
+// A join of each row to one record of a related file, read through a
+// cursor of the list's own by `key` of `label`, never through the label's
+// record buffer (which a form may be editing while the list repaints).
+// `probe` puts the row's values into the key fields of a cleared record of
+// `label`; the record found with those key values is the row's joined
+// record, a cleared one when there is none.
+struct JoinDecl {
+  Label label;
+  int key;
+  std::function<void(const char* row, char* probe)> probe;
+};
+
+// A button of a list's own beside the update buttons ("Imprimir", say): its
+// text, object name, tooltip (also its status text) and what it does. It
+// stands after "&Borra" and is always enabled: its handler decides what to
+// do on an empty list.
+struct ActionDecl {
+  const char* text;
+  const char* name;
+  const char* tip;
+  std::function<void(ListWindow&)> handler;
 };
 
 // A sort order: the tab's caption, the key of the listed label (-1: the
@@ -77,6 +106,8 @@ struct ListDecl {
   std::function<void(Workspace&, char* record)> range = {};
   int width = 300;             // designed size in dialog units
   int height = 200;
+  std::vector<JoinDecl> joins = {};
+  std::vector<ActionDecl> actions = {};
 
   bool has(ButtonRole r) const;
 };

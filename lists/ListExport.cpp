@@ -22,6 +22,7 @@ namespace {
 struct ListExportDef {
   const ExportListDef* def = nullptr;
   std::function<ExportRow(Workspace&, const Row&)> row;
+  JoinedExportRow joinedRow = {};
 };
 
 // The export of each exporting list, by the list's name.
@@ -67,15 +68,32 @@ class ListExportSource : public ExportSource {
     const ListModel& model = m_list.model();
     std::function<bool(const Row&)> inRange;
     if (model.rangeProbe()) inRange = [&model](const Row& r) { return model.inRange(r.record.data()); };
+    std::unique_ptr<RowJoiner> joiner;
+    if (!d.joins.empty()) joiner = std::make_unique<RowJoiner>(ws, d.joins);
+    for (size_t i = 0; i < d.columns.size(); ++i) {
+      const ColumnDecl& c = d.columns[i];
+      if (c.join >= 0 && c.field) fields[i] = labelDef(d.joins.at(size_t(c.join)).label).fieldIndex(c.field);
+    }
     readCursorRows(
         *cursor, model.rangeProbe(), inRange,
         [&](const Row& r) {
           if (m_def.row) return m_def.row(ws, r);
+          JoinedRecords joined;
+          if (joiner) joined = joiner->read(r.record.data());
+          if (m_def.joinedRow) return m_def.joinedRow(r, joined);
           ExportRow row;
           for (size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i] >= 0) row.push_back(exportField(def, fields[i], r.record.data()));
-            else if (d.columns[i].value) row.push_back(d.columns[i].value(ws, r.record.data()));
-            else row.push_back(QString());
+            const ColumnDecl& c = d.columns[i];
+            if (fields[i] >= 0 && c.join >= 0) {
+              row.push_back(exportField(labelDef(d.joins[size_t(c.join)].label), fields[i],
+                                        joined[size_t(c.join)].data()));
+            } else if (fields[i] >= 0) {
+              row.push_back(exportField(def, fields[i], r.record.data()));
+            } else if (c.value) {
+              row.push_back(c.value(ws, r.record.data()));
+            } else {
+              row.push_back(QString());
+            }
           }
           return row;
         },
@@ -101,6 +119,10 @@ std::map<const ListWindow*, ExportMemory>& memories() {
 void registerListExport(const char* listName, const ExportListDef& def,
                         std::function<ExportRow(Workspace&, const Row&)> row) {
   exports()[listName] = ListExportDef{&def, std::move(row)};
+}
+
+void registerJoinedListExport(const char* listName, const ExportListDef& def, JoinedExportRow row) {
+  exports()[listName] = ListExportDef{&def, {}, std::move(row)};
 }
 
 std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list) {

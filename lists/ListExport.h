@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "RowJoin.h"
+
 #if __has_include("ExportSource.h")
 #include "ExportSource.h"
 #endif
@@ -26,6 +28,12 @@ std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list);
 // are registered already.
 void registerListExport(const char* listName, const ExportListDef& def,
                         std::function<ExportRow(Workspace&, const Row&)> row = {});
+
+// As registerListExport, for a list with joins: `row` gets the record and
+// the records the list's joins read for it (through the export's own
+// cursors, as the list reads them for its rows).
+using JoinedExportRow = std::function<ExportRow(const Row&, const JoinedRecords&)>;
+void registerJoinedListExport(const char* listName, const ExportListDef& def, JoinedExportRow row);
 #endif
 
 // Runs the export of the list through the program's export component; the

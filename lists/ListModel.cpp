@@ -10,11 +10,13 @@ ListModel::ListModel(Workspace& ws, const ListDecl& decl, QObject* parent)
     : QAbstractTableModel(parent), m_ws(ws), m_decl(decl), m_def(vt::labelDef(decl.label)) {
   for (const ColumnDecl& c : decl.columns) {
     Column col;
-    if (c.field) col.field = m_def.fieldIndex(c.field);
+    col.def = c.join >= 0 ? &vt::labelDef(decl.joins.at(size_t(c.join)).label) : &m_def;
+    if (c.field) col.field = col.def->fieldIndex(c.field);
     if (c.picture) col.picture = Picture::parse(QString::fromLatin1(c.picture));
     m_columns.push_back(col);
   }
   if (Status s = ws.open(decl.label); !s) m_status = s;
+  if (!decl.joins.empty()) m_joiner = std::make_unique<RowJoiner>(ws, decl.joins);
 }
 
 ListModel::~ListModel() = default;
@@ -31,6 +33,7 @@ int ListModel::locatorField() const {
 
 void ListModel::fill(std::vector<Row>&& rows, bool atStart, bool atEnd) {
   beginResetModel();
+  m_joined.clear();
   m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   m_atStart = atStart;
   m_atEnd = atEnd;
@@ -57,22 +60,7 @@ void ListModel::makeProbe() {
 }
 
 bool ListModel::inRange(const char* record) const {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (int fi : m_rangeFields) {
-    const FieldDef& f = m_def.field(fi);
-    if (f.type == FieldType::String) {
-      // As the key compares: trailing blanks ignored, A-Z without case.
-      const std::string_view a = fieldText(record, f), b = fieldText(m_probe.data(), f);
-      if (a.size() != b.size()) return false;
-      for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    } else if (f.type == FieldType::Real) {
-      if (fieldReal(record, f) != fieldReal(m_probe.data(), f)) return false;
-    } else if (fieldInt(record, f) != fieldInt(m_probe.data(), f)) {
-      return false;
-    }
-  }
-  return true;
+  return sameKeyValues(m_def, m_rangeFields, record, m_probe.data());
 }
 
 bool ListModel::clip(std::vector<Row>& rows) const {
@@ -198,6 +186,14 @@ const Row* ListModel::row(int i) const {
   return &m_rows[size_t(i)];
 }
 
+const char* ListModel::joined(int r, int join) const {
+  const Row* rw = row(r);
+  if (!rw || !m_joiner || join < 0 || join >= int(m_decl.joins.size())) return nullptr;
+  auto it = m_joined.find(rw->rowid);
+  if (it == m_joined.end()) it = m_joined.emplace(rw->rowid, m_joiner->read(rw->record.data())).first;
+  return it->second[size_t(join)].data();
+}
+
 QString ListModel::text(int r, int column) const {
   const Row* rw = row(r);
   if (!rw || column < 0 || column >= int(m_columns.size())) return QString();
@@ -206,7 +202,9 @@ QString ListModel::text(int r, int column) const {
   if (c.value) return c.value(m_ws, rec);
   const Column& col = m_columns[size_t(column)];
   if (col.field < 0) return QString();
-  const FieldDef& f = m_def.field(col.field);
+  if (c.join >= 0) rec = joined(r, c.join);
+  if (!rec) return QString();
+  const FieldDef& f = col.def->field(col.field);
   if (f.type == FieldType::String) {
     const QString v = fromCp1252(fieldText(rec, f));
     return col.picture ? col.picture->formatText(v) : v;
@@ -231,6 +229,12 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= columnCount()) return {};
   if (role == Qt::DisplayRole) return text(index.row(), index.column());
+  if (role == Qt::DecorationRole) {
+    const ColumnDecl& c = m_decl.columns[size_t(index.column())];
+    if (!c.icon) return {};
+    const QIcon icon = c.icon(m_rows[size_t(index.row())].record.data());
+    return icon.isNull() ? QVariant() : QVariant(icon);
+  }
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::Alignment(m_decl.columns[size_t(index.column())].align | Qt::AlignVCenter));
   return {};

@@ -5,10 +5,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ListDecl.h"
 #include "Picture.h"
+#include "RowJoin.h"
 #include "Workspace.h"
 
 namespace vt {
@@ -63,6 +65,11 @@ class ListModel : public QAbstractTableModel {
   const Row* row(int i) const;
   // The shown text of a cell.
   QString text(int row, int column) const;
+  // The record join `join` of the list reads for a row (a cleared record
+  // when the related record is missing); null outside the rows or joins.
+  // Read once per row through the list's own cursor and kept with the row
+  // until the next refill, so repainting reads nothing.
+  const char* joined(int row, int join) const;
 
   bool isEmpty() const { return m_rows.empty(); }
 
@@ -85,6 +92,7 @@ class ListModel : public QAbstractTableModel {
  private:
   struct Column {
     int field = -1;
+    const LabelDef* def = nullptr;  // the listed label's, or the join's
     std::optional<Picture> picture;
   };
   void fill(std::vector<Row>&& rows, bool atStart, bool atEnd);
@@ -102,6 +110,8 @@ class ListModel : public QAbstractTableModel {
   std::vector<char> m_probe;  // the range's values
   std::vector<int> m_rangeFields;
   std::deque<Row> m_rows;
+  std::unique_ptr<RowJoiner> m_joiner;
+  mutable std::unordered_map<int64_t, JoinedRecords> m_joined;  // by row id
   int m_tab = 0;
   bool m_atStart = true;
   bool m_atEnd = true;

@@ -131,7 +131,32 @@ void ListWindow::build() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, du.py(4), 0, 0);
   row->addStretch(1);
-  for (const ButtonDecl& b : m_decl.buttons) {
+  // The list's own actions stand after the last update button ("&Borra").
+  size_t actionsAfter = 0;
+  for (size_t i = 0; i < m_decl.buttons.size(); ++i) {
+    const ButtonRole r = m_decl.buttons[i].role;
+    if (r == ButtonRole::Insert || r == ButtonRole::Change || r == ButtonRole::Delete) actionsAfter = i + 1;
+  }
+  const auto addActions = [this, row] {
+    for (const ActionDecl& a : m_decl.actions) {
+      auto* p = new QPushButton(QString::fromUtf8(a.text), this);
+      p->setObjectName(QString::fromLatin1(a.name));
+      p->setAutoDefault(false);
+      if (a.tip && *a.tip) {
+        p->setToolTip(QString::fromUtf8(a.tip));
+        p->setStatusTip(QString::fromUtf8(a.tip));
+      }
+      connect(p, &QPushButton::clicked, this, [this, h = a.handler] {
+        if (h) h(*this);
+      });
+      m_actions.push_back(p);
+      row->addWidget(p);
+    }
+  };
+  if (actionsAfter == 0) addActions();
+  for (size_t i = 0; i < m_decl.buttons.size(); ++i) {
+    const ButtonDecl& b = m_decl.buttons[i];
+    if (i == actionsAfter && i > 0) addActions();
     auto* p = new QPushButton(QString::fromUtf8(b.text), this);
     p->setObjectName(QString::fromLatin1(roleName(b.role)));
     p->setAutoDefault(false);
@@ -157,6 +182,7 @@ void ListWindow::build() {
         break;
     }
   }
+  if (actionsAfter == m_decl.buttons.size() && actionsAfter > 0) addActions();
   outer->addLayout(row);
 
   m_menu = new QMenu(this);
@@ -206,6 +232,12 @@ QPushButton* ListWindow::button(ButtonRole r) const {
   return it == m_buttons.end() ? nullptr : it->second;
 }
 
+QPushButton* ListWindow::action(const QString& name) const {
+  for (QPushButton* p : m_actions)
+    if (p->objectName() == name) return p;
+  return nullptr;
+}
+
 int ListWindow::current() const {
   const QModelIndex i = m_view->currentIndex();
   return i.isValid() ? i.row() : -1;
@@ -235,10 +267,15 @@ void ListWindow::updateButtons() {
   enable(ButtonRole::Export, rows);
 }
 
-bool ListWindow::loadHighlighted() {
+Status ListWindow::loadHighlighted() {
   const Row* r = m_model->row(current());
-  if (!r) return false;
-  return m_ws.reget(m_decl.label, r->rowid).ok();
+  if (!r) {
+    Status none;
+    none.code = err::NoRecord;
+    none.text = QStringLiteral("Record Not Available");
+    return none;
+  }
+  return m_ws.reget(m_decl.label, r->rowid);
 }
 
 void ListWindow::insert() {
@@ -259,7 +296,7 @@ void ListWindow::remove() {
 
 void ListWindow::openForm(Request r) {
   if (!m_decl.form) return;
-  if (r != Request::Insert && !loadHighlighted()) return;
+  if (r != Request::Insert && !loadHighlighted().ok()) return;
   FormWindow* form = makeForm(m_decl.form, m_ws, r);
   if (!form) {
     m_ws.message(QStringLiteral("ATENCION"), QStringLiteral("Esta ventana todavía no está disponible."));
@@ -289,8 +326,10 @@ void ListWindow::afterForm(Request request, Response r) {
   emit formEnded(r);
 }
 
-void ListWindow::refill() {
-  const int row = m_model->reloadAt(m_ws.buffer(m_decl.label), m_ws.position(m_decl.label));
+void ListWindow::refill() { refillAt(m_ws.buffer(m_decl.label), m_ws.position(m_decl.label)); }
+
+void ListWindow::refillAt(const char* record, int64_t rowid) {
+  const int row = m_model->reloadAt(record, rowid);
   reportRead();
   setCurrent(row);
   updateButtons();
@@ -299,7 +338,7 @@ void ListWindow::refill() {
 void ListWindow::choose() {
   if (!selectMode()) return;
   if (QPushButton* p = button(ButtonRole::Select); !p || !p->isEnabled()) return;
-  if (!loadHighlighted()) return;
+  if (!loadHighlighted().ok()) return;
   finish(Response::Completed);
 }
 

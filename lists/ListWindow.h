@@ -42,6 +42,8 @@ class ListWindow : public Window {
   QTableView* view() const { return m_view; }
   QTabBar* tabs() const { return m_tabs; }
   QPushButton* button(ButtonRole r) const;
+  // A button of the list's own actions, by its object name; null when none.
+  QPushButton* action(const QString& name) const;
   bool selectMode() const { return m_request == Request::Select; }
   // The context menu, built from the buttons present.
   QMenu* contextMenu() const { return m_menu; }
@@ -61,6 +63,16 @@ class ListWindow : public Window {
   // Refills in the current order; after a completed form, around the
   // record the form left in the buffer.
   void refill();
+  // Refills around `record` (a record of the listed label, with its row
+  // id), highlighting it, or the row after it when it is gone.
+  void refillAt(const char* record, int64_t rowid);
+
+  // Reads the highlighted row's record in full into the label's record
+  // buffer and makes it the record last read, as the update buttons do
+  // before opening the form. err::NoRecord when nothing is highlighted (the
+  // buffer is left as it was); the engine's status when the record cannot
+  // be read again, as when another window deleted it.
+  Status loadHighlighted();
 
   // A list inside a form (see ControlDecl in FormDecl.h): `prime` gets a
   // new detail record's form before it shows, `mayInsert` is asked before
@@ -89,7 +101,6 @@ class ListWindow : public Window {
   void afterForm(Request request, Response r);
   void reportRead();
   bool eventFilter(QObject* o, QEvent* e) override;
-  bool loadHighlighted();
 
   Workspace& m_ws;
   const ListDecl& m_decl;
@@ -100,6 +111,7 @@ class ListWindow : public Window {
   QMenu* m_menu = nullptr;
   FocusMark* m_mark = nullptr;
   std::map<ButtonRole, QPushButton*> m_buttons;
+  std::vector<QPushButton*> m_actions;
   std::map<ButtonRole, QAction*> m_entries;
   QString m_previousProcedure;
   Detail m_detail;

@@ -1,8 +1,13 @@
 #include "Procedures.h"
 
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <map>
 #include <string>
 
+#include "Hosting.h"
+#include "Window.h"
 #include "Workspace.h"
 
 namespace vt {
@@ -24,6 +29,37 @@ bool startProcedure(const char* name, std::unique_ptr<Workspace> ws) {
   if (it == registry().end()) return false;
   it->second(std::move(ws));
   return true;
+}
+
+Procedure singleWindow(const char* windowName, Procedure open) {
+  return [name = QString::fromLatin1(windowName), open = std::move(open)](std::unique_ptr<Workspace> ws) {
+    if (bringToFront(name)) return;
+    open(std::move(ws));
+  };
+}
+
+bool bringToFront(const QString& windowName) {
+  if (QMdiArea* area = frameArea()) {
+    for (QMdiSubWindow* s : area->subWindowList()) {
+      QWidget* w = s->widget();
+      if (!w || w->objectName() != windowName) continue;
+      if (auto* win = qobject_cast<Window*>(w); win && win->hasFinished()) continue;
+      if (s->isMinimized()) s->showNormal();
+      area->setActiveSubWindow(s);
+      s->raise();
+      return true;
+    }
+    return false;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* win = qobject_cast<Window*>(w);
+    if (!win || win->objectName() != windowName || !win->isVisible() || win->hasFinished()) continue;
+    if (win->isMinimized()) win->showNormal();
+    win->raise();
+    win->activateWindow();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -18,5 +19,16 @@ void registerProcedure(const char* name, Procedure p);
 bool hasProcedure(const char* name);
 // Starts the procedure on `ws`; false when none is registered by that name.
 bool startProcedure(const char* name, std::unique_ptr<Workspace> ws);
+
+// A procedure of which one window exists at a time: while a window named
+// `windowName` is open, starting it again brings that window to the front
+// (restored when it was minimized) and drops the new workspace; otherwise
+// `open` runs.
+Procedure singleWindow(const char* windowName, Procedure open);
+
+// Brings the open window of the program with that object name to the
+// front, restoring it when minimized: a child window of the frame, or, with
+// no frame (tests), a window of its own. False when none is open.
+bool bringToFront(const QString& windowName);
 
 }  // namespace vt

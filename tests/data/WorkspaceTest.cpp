@@ -1,5 +1,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "TestFolder.h"
 
@@ -155,4 +156,27 @@ TEST(Workspace, fetchOrClearKeepsTheRecordWhenTheFileCannotBeRead) {
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.code, err::NotFound);
   EXPECT_EQ(ws->rec<Label::Paises>().PAIS.toQString(), "lo que estaba");
+}
+
+TEST(Workspace, aReadErrorIsNeverTakenForNoDuplicate) {
+  test::TestFolder t;
+  auto ws = t.workspace();
+  ws->clear(Label::Paises);
+  ws->rec<Label::Paises>().CODPAIS = 1;
+  ASSERT_TRUE(ws->add(Label::Paises));
+  Status none;
+  EXPECT_FALSE(ws->duplicateTest(Label::Paises, Paises::CLAVEPAIS, &none));
+  EXPECT_TRUE(none.ok());  // a plain "no": nothing else holds that name
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(t.file("Paises").toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE Paises", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Status error;
+  EXPECT_FALSE(ws->duplicateTest(Label::Paises, Paises::CLAVECODPAIS, &error));
+  EXPECT_FALSE(error.ok());
+  Status keyError;
+  EXPECT_EQ(ws->duplicateKey(Label::Paises, false, &keyError).index, -1);
+  EXPECT_FALSE(keyError.ok());
 }

@@ -4,6 +4,7 @@
 // the screen into the folder given as its argument. Run it through
 // tests/screens/screens.sh, which seeds a folder and starts it under Xvfb.
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "Contribution.h"
 #include "FormWindow.h"
 #include "Hosting.h"
 #include "ListWindow.h"
@@ -60,6 +62,53 @@ void seed(const QString& folder, vt::Desk& desk) {
     e.EMAIL.setText(QStringLiteral("contacto%1@empresa.uy").arg(i));
     ws.add(vt::Label::Empresa);
     ++i;
+  }
+  // Declarations of the first companies, one of them under contract.
+  for (int c = 0; c < 5; ++c) {
+    for (int m = 1; m <= (c == 0 ? 3 : 1); ++m) {
+      ws.clear(vt::Label::Declaracion);
+      auto& d = ws.rec<vt::Label::Declaracion>();
+      d.BPS.setText(QString::number(210000 + 37 * c));
+      d.RUT.setText(QString::number(2100000000 + 12345 * c));
+      d.MES = int32_t(QDate(2014, m, 1).toJulianDay());
+      if (c == 2) {
+        d.CONTRATISTA = 1;
+        d.BPSSUB.setText(QStringLiteral("210074"));
+        d.RUTSUB.setText(QStringLiteral("2100024690"));
+      }
+      ws.add(vt::Label::Declaracion);
+    }
+  }
+  // Workers with lines in the second month of the first company.
+  const char* surnames[] = {"Rodríguez", "Fernández", "Pereira", "Núñez"};
+  for (int w = 0; w < 4; ++w) {
+    ws.clear(vt::Label::Trabajadores);
+    auto& t = ws.rec<vt::Label::Trabajadores>();
+    t.PAIS = 1;
+    t.TIPO.setText(QStringLiteral("DO"));
+    t.DOCUMENTO.setText(QString::number(3100001 + 17 * w));
+    t.APELLIDO1.setText(QString::fromUtf8(surnames[w]));
+    t.APELLIDO2.setText(QStringLiteral("Silva"));
+    t.NOMBRE1.setText(QStringLiteral("Juan"));
+    ws.add(vt::Label::Trabajadores);
+    ws.clear(vt::Label::DeclaraTra);
+    auto& l = ws.rec<vt::Label::DeclaraTra>();
+    l.BPS.setText(QStringLiteral("210000"));
+    l.MES = int32_t(QDate(2014, 2, 1).toJulianDay());
+    l.PAIS = 1;
+    l.TIPO = t.TIPO;
+    l.DOCUMENTO = t.DOCUMENTO;
+    l.DECLARA = w == 3 ? 2 : 1;
+    l.CONCEPTO = 1;
+    l.TIPOREMUNERACION = 1;
+    l.TIPOAPORTA = 4;
+    l.TIPOAPORTACION = w == 3 ? 1 : uint16_t(2 + w % 2);
+    l.JORNALES = 30;
+    l.HABERES = 25000 + 1250.5 * w;
+    l.TOTALTICKETS = w == 1 ? 1500 : 0;
+    vt::ContributionShares shares;
+    vt::computeContribution(l, shares);
+    ws.add(vt::Label::DeclaraTra);
   }
 }
 
@@ -129,6 +178,24 @@ int main(int argc, char** argv) {
     frame->findChild<QAction*>("UTILESIMPORTAR")->trigger();
     frame->area()->subWindowList().last()->move(40, 430);
     shot("06-about-and-import");
+    frame->findChild<QAction*>("BROWSEDECLARACION")->trigger();
+    auto* decl = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    decl->parentWidget()->move(30, 60);
+    decl->view()->setFocus();
+    QTest::keyClick(decl->view(), Qt::Key_Down);
+    shot("07-declarations");
+    QTest::keyClick(decl->view(), Qt::Key_Return, Qt::ControlModifier);
+    auto* ficha = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    ficha->parentWidget()->move(40, 10);
+    shot("08-declaration-form");
+    vt::ListWindow* lines = ficha->innerList(QStringLiteral("LINES"));
+    lines->setCurrent(1);
+    lines->change();
+    auto* line = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    line->parentWidget()->move(120, 20);
+    shot("09-line-form");
+    line->cancel();
+    ficha->cancel();
     frame->close();
   });
   const int rc = app.exec();
