@@ -10,6 +10,7 @@
 
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QTableView;
 
@@ -50,6 +51,13 @@ class ListWindow : public Window {
   int current() const;
   void setCurrent(int row);
 
+  // The list's scroll bar. Its thumb shows where the highlighted record lies
+  // in the order (exactly while the list holds every row, approximately
+  // otherwise); moving it moves the highlight, its ends to the first and the
+  // last record.
+  QScrollBar* thumb() const { return m_thumb; }
+  static constexpr int kThumbSteps = 10000;
+
   // The actions of the buttons.
   void insert();
   void change();
@@ -72,6 +80,10 @@ class ListWindow : public Window {
   void afterForm(Response r);
   bool eventFilter(QObject* o, QEvent* e) override;
   bool loadHighlighted();
+  void updateThumb();
+  void thumbAction(int action);
+  int thumbValue() const;
+  void moveBy(int rows);
 
   Workspace& m_ws;
   const ListDecl& m_decl;
@@ -81,6 +93,8 @@ class ListWindow : public Window {
   QTabBar* m_tabs = nullptr;
   QMenu* m_menu = nullptr;
   FocusMark* m_mark = nullptr;
+  QScrollBar* m_thumb = nullptr;
+  bool m_exactThumb = true;
   std::map<ButtonRole, QPushButton*> m_buttons;
   std::map<ButtonRole, QAction*> m_entries;
   QString m_previousProcedure;
