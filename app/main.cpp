@@ -8,10 +8,13 @@
 #include "Program.h"
 #include "QtDesk.h"
 #include "Startup.h"
+#include "Translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vantu"));
+  // Qt's own dialogs (file, print) and buttons in Spanish.
+  vt::installSpanishTranslations(app);
   // Liberation Sans stands in for the system's Tahoma and MS Sans Serif.
   QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/VANTU.ico")));

@@ -39,6 +39,10 @@ class PageView : public QWidget {
     p.fillRect(rect(), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // The page starts as a printer's does, black ink and no fill, whatever
+    // colours the view inherits from the dark area it sits on.
+    p.setPen(QPen(Qt::black));
+    p.setBrush(Qt::NoBrush);
     const double s = dpi() * m_zoom / 1000.0;
     p.scale(s, s);
     if (m_page >= 0 && m_page < m_pages.pageCount()) m_pages.drawPage(m_page, p);

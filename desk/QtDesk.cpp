@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "PagePreview.h"
 
@@ -38,11 +39,23 @@ constexpr ButtonMap kButtons[] = {
     {Cancel, QMessageBox::Cancel},
 };
 
+class ProgressWindow;
+
+// The progress windows open now.
+std::vector<ProgressWindow*>& progressWindows() {
+  static std::vector<ProgressWindow*> open;
+  return open;
+}
+
 // The progress window: a title, two lines, a bar and, when the run can be
-// cancelled, a Cancel button; Esc asks to cancel too.
+// cancelled, a Cancel button; Esc asks to cancel too. A message shown while
+// it is open (the run's outcome, most often) hides it; it shows again when
+// the run goes on.
 class ProgressWindow : public QDialog, public Progress {
  public:
+  ~ProgressWindow() override { std::erase(progressWindows(), this); }
   ProgressWindow(const QString& title, bool cancellable) : QDialog(dialogParent()) {
+    progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
@@ -67,11 +80,16 @@ class ProgressWindow : public QDialog, public Progress {
     QApplication::processEvents();
   }
   void setText(const QString& a, const QString& b) override {
+    reappear();
     m_line1->setText(a);
     m_line2->setText(b);
   }
-  void setPercent(int p) override { m_bar->setValue(qBound(0, p, 100)); }
+  void setPercent(int p) override {
+    reappear();
+    m_bar->setValue(qBound(0, p, 100));
+  }
   bool poll() override {
+    reappear();
     QApplication::processEvents();
     const bool c = m_cancel;
     m_cancel = false;
@@ -91,6 +109,10 @@ class ProgressWindow : public QDialog, public Progress {
   }
 
  private:
+  void reappear() {
+    if (!isVisible()) show();
+  }
+
   QLabel* m_line1;
   QLabel* m_line2;
   QProgressBar* m_bar;
@@ -106,6 +128,7 @@ QWidget* dialogParent() {
 }
 
 Button QtDesk::message(const Message& m) {
+  for (ProgressWindow* p : progressWindows()) p->hide();
   QMessageBox box(dialogParent());
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowTitle(m.caption);

@@ -39,7 +39,23 @@ void FocusMark::follow(QWidget* now) {
   m_label->adjustSize();
   const QRect g = now->geometry();
   const int h = m_label->sizeHint().height();
-  m_label->move(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2);
+  QRect at(QPoint(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2), m_label->size());
+  // A control right after another on its row (a look-up button after its
+  // entry) has no room on its left: the mark goes on its right instead.
+  const auto taken = [&](const QRect& r) {
+    for (QObject* o : host->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && w != now && w != m_label && !w->isWindow() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
+          w->geometry().intersects(r))
+        return true;
+    }
+    return false;
+  };
+  if (taken(at)) {
+    const QRect right = at.translated(g.right() + 1 + du.px(2) - at.left(), 0);
+    if (!taken(right)) at = right;
+  }
+  m_label->move(at.topLeft());
   m_label->show();
   m_label->raise();
 }

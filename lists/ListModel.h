@@ -89,6 +89,22 @@ class ListModel : public QAbstractTableModel {
   QString group(int column) const;
   bool hasGroups() const;
 
+  // The ends of the order (inside the range): the first page, or the last
+  // page read backward from the end. Return the row of the first or the last
+  // record, -1 when the list is empty.
+  int first();
+  int last();
+  // True when the rows held are every row of the order (of the range).
+  bool holdsAll() const { return m_atStart && m_atEnd; }
+  // Where a held row lies in the order, from 0 (the first record) to 1 (the
+  // last): 0 and 1 only for the records at the ends; exact while every row
+  // is held; otherwise estimated from the row's key between the keys of the
+  // first and the last record, never decreasing along the order.
+  double position(int row);
+  // Refills around the record at about `fraction` of the order, the inverse
+  // of the estimate; 0 and 1 are the ends. Returns the row to highlight.
+  int seekPosition(double fraction);
+
  private:
   struct Column {
     int field = -1;
@@ -101,6 +117,12 @@ class ListModel : public QAbstractTableModel {
   bool clip(std::vector<Row>& rows) const;
   int locatorField() const;
   KeyNo key() const;
+  // The range's values with the key's other components at their highest,
+  // after every record of the range.
+  std::vector<char> rangeEnd() const;
+  // The first and the last record of the order, read once after each fill.
+  void readBounds();
+  double keyFraction(const Row& r) const;
 
   Workspace& m_ws;
   const ListDecl& m_decl;
@@ -116,6 +138,8 @@ class ListModel : public QAbstractTableModel {
   bool m_atStart = true;
   bool m_atEnd = true;
   Status m_status;
+  bool m_bounds = false;
+  std::optional<Row> m_first, m_last;
 };
 
 }  // namespace vt

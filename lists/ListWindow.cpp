@@ -126,7 +126,17 @@ void ListWindow::build() {
   for (int i = 0; i < int(m_decl.columns.size()); ++i)
     m_view->horizontalHeader()->resizeSection(i, du.px(m_decl.columns[size_t(i)].width));
   m_view->installEventFilter(this);
-  outer->addWidget(m_view, 1);
+  // The view's own scroll bar only pages through the rows held; the list's
+  // scroll bar stands for the whole order.
+  m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_thumb = new QScrollBar(Qt::Vertical, this);
+  m_thumb->setObjectName(QStringLiteral("Thumb"));
+  m_thumb->setFocusPolicy(Qt::NoFocus);
+  auto* listRow = new QHBoxLayout;
+  listRow->setSpacing(0);
+  listRow->addWidget(m_view, 1);
+  listRow->addWidget(m_thumb);
+  outer->addLayout(listRow, 1);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, du.py(4), 0, 0);
@@ -220,6 +230,11 @@ void ListWindow::build() {
   });
   connect(m_model, &QAbstractItemModel::modelReset, this, &ListWindow::updateButtons);
   connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateButtons);
+  connect(m_thumb, &QAbstractSlider::actionTriggered, this, &ListWindow::thumbAction);
+  connect(m_thumb, &QAbstractSlider::sliderReleased, this, &ListWindow::updateThumb);
+  connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &ListWindow::updateThumb);
+  connect(m_model, &QAbstractItemModel::modelReset, this, &ListWindow::updateThumb);
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateThumb);
 
   m_mark = new FocusMark(this);
   // The designed size; wider columns scroll.
@@ -373,6 +388,11 @@ bool ListWindow::eventFilter(QObject* o, QEvent* e) {
     if (selectMode()) choose();
     return true;
   }
+  // Home and End, with or without Ctrl: the first and the last record.
+  if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+    setCurrent(k->key() == Qt::Key_Home ? m_model->first() : m_model->last());
+    return true;
+  }
   // Moving past the rows held reads the next page that way.
   if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_PageUp) && current() <= 0) m_model->fetchBack();
   if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown) && current() >= m_model->rowCount() - 1)
@@ -383,6 +403,68 @@ bool ListWindow::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return Window::eventFilter(o, e);
+}
+
+int ListWindow::thumbValue() const {
+  const int row = current();
+  if (row < 0) return 0;
+  if (m_exactThumb) return row;
+  const double p = m_model->position(row);
+  if (p <= 0) return 0;
+  if (p >= 1) return kThumbSteps;
+  return std::clamp(int(std::lround(p * kThumbSteps)), 1, kThumbSteps - 1);
+}
+
+void ListWindow::updateThumb() {
+  // While the thumb is dragged it stays where the user holds it.
+  if (!m_thumb || m_thumb->isSliderDown()) return;
+  const QSignalBlocker block(m_thumb);
+  const int rows = m_model->rowCount();
+  m_exactThumb = m_model->holdsAll();
+  const int shown = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
+  if (m_exactThumb) {
+    m_thumb->setRange(0, std::max(0, rows - 1));
+    m_thumb->setPageStep(shown);
+  } else {
+    m_thumb->setRange(0, kThumbSteps);
+    m_thumb->setPageStep(kThumbSteps / 20);
+  }
+  m_thumb->setValue(thumbValue());
+  m_thumb->setEnabled(rows > 0);
+}
+
+void ListWindow::moveBy(int n) {
+  int target = current() + n;
+  while (target < 0 && m_model->canFetchBack()) {
+    const int added = m_model->fetchBack();
+    if (added == 0) break;
+    target += added;
+  }
+  while (target >= m_model->rowCount() && m_model->canFetchForward())
+    if (m_model->fetchForward() == 0) break;
+  setCurrent(std::clamp(target, 0, m_model->rowCount() - 1));
+}
+
+void ListWindow::thumbAction(int action) {
+  if (m_model->isEmpty()) return;
+  const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()) - 1);
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
+    case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;
+    case QAbstractSlider::SliderPageStepAdd: moveBy(page); break;
+    case QAbstractSlider::SliderPageStepSub: moveBy(-page); break;
+    case QAbstractSlider::SliderToMinimum: setCurrent(m_model->first()); break;
+    case QAbstractSlider::SliderToMaximum: setCurrent(m_model->last()); break;
+    case QAbstractSlider::SliderMove: {
+      // Dragged: the highlight follows, the thumb stays under the pointer.
+      const int v = m_thumb->sliderPosition();
+      if (m_exactThumb) setCurrent(std::min(v, m_model->rowCount() - 1));
+      else setCurrent(m_model->seekPosition(double(v) / kThumbSteps));
+      return;
+    }
+    default: return;
+  }
+  m_thumb->setSliderPosition(thumbValue());
 }
 
 ListWindow* openMenuList(std::unique_ptr<Workspace> ws, const ListDecl& decl) {

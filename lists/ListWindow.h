@@ -10,6 +10,7 @@
 
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QTableView;
 
@@ -52,6 +53,13 @@ class ListWindow : public Window {
   // The highlighted row, -1 when none.
   int current() const;
   void setCurrent(int row);
+
+  // The list's scroll bar. Its thumb shows where the highlighted record lies
+  // in the order (exactly while the list holds every row, approximately
+  // otherwise); moving it moves the highlight, its ends to the first and the
+  // last record.
+  QScrollBar* thumb() const { return m_thumb; }
+  static constexpr int kThumbSteps = 10000;
 
   // The actions of the buttons.
   void insert();
@@ -101,6 +109,10 @@ class ListWindow : public Window {
   void afterForm(Request request, Response r);
   void reportRead();
   bool eventFilter(QObject* o, QEvent* e) override;
+  void updateThumb();
+  void thumbAction(int action);
+  int thumbValue() const;
+  void moveBy(int rows);
 
   Workspace& m_ws;
   const ListDecl& m_decl;
@@ -110,6 +122,8 @@ class ListWindow : public Window {
   QTabBar* m_tabs = nullptr;
   QMenu* m_menu = nullptr;
   FocusMark* m_mark = nullptr;
+  QScrollBar* m_thumb = nullptr;
+  bool m_exactThumb = true;
   std::map<ButtonRole, QPushButton*> m_buttons;
   std::vector<QPushButton*> m_actions;
   std::map<ButtonRole, QAction*> m_entries;
