@@ -7,6 +7,9 @@
 //   import    the file (every worker with a Tipo5 line: about 30,000 lines)
 //             read, checked and stored into an empty folder, against
 //             prepared inserts of the same records in one transaction;
+//   copy      the declaration copied to another month (its 9,999 lines
+//             read, computed under the month's rules and added), against
+//             the import of the same 9,999 lines above;
 //   memory    the peak resident memory of a process doing that import.
 // Prints "name: ratio (limit L)" and "name: N MiB (limit 64)"; exits 1 when
 // a value is over its limit.
@@ -27,6 +30,7 @@
 #include <memory>
 #include <string>
 
+#include "CopyDeclaration.h"
 #include "Dates.h"
 #include "GenerateDeclaration.h"
 #include "Importer.h"
@@ -297,10 +301,27 @@ void BM_ImportBare(benchmark::State& state) {
   }
 }
 
+// Each copy makes the declaration of one more month in the source folder.
+void BM_Copy(benchmark::State& state) {
+  YesDesk desk;
+  Workspace ws(fx->source.path(), desk);
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ws.rec<Label::Declaracion>() = fx->data.head;
+    ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES);
+    const int32_t month = *makeMonth(6 + step % 7, 2014 + step / 7);
+    ++step;
+    state.ResumeTiming();
+    if (exchange::copyDeclaration(ws, month) != exchange::CopyOutcome::Copied) state.SkipWithError("copy failed");
+  }
+}
+
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GenerateBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
 // The import of the file in a process of its own, for its peak memory.
@@ -342,6 +363,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   reporter.ratio("exchange_generate", "BM_Generate", "BM_GenerateBare", 3);
   reporter.ratio("exchange_import", "BM_Import", "BM_ImportBare", 2);
+  reporter.ratio("exchange_copy", "BM_Copy", "BM_Import", 2);
   reporter.mebibytes("exchange_import_peak_memory", importPeakMiB(fixture.file), 64);
   return reporter.exitCode();
 }

@@ -1,9 +1,20 @@
 #include "CopyDeclaration.h"
 
+#include <vector>
+
+#include "Contribution.h"
 #include "DeclarationCodec.h"
+#include "DeclarationLines.h"
 #include "Picture.h"
 
 namespace vt::exchange {
+
+namespace {
+
+// What the declaration file can carry in its count of lines.
+constexpr int64_t kMaxLines = 9999;
+
+}  // namespace
 
 CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   if (noDeclaration(ws)) return CopyOutcome::Refused;
@@ -16,7 +27,9 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
     return CopyOutcome::Refused;
   }
 
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1);
+  // A bulk transaction: the pages stay in memory until the commit, so
+  // readers of the folder wait only for the commit itself.
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1, true);
   if (!tx.ok()) {
     ws.message(QStringLiteral("Transaction cancelled"),
                QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
@@ -36,23 +49,32 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
     ws.message(QStringLiteral("ERROR"), QStringLiteral("No se pudo copiar la declaración|%1 (%2)").arg(s.text).arg(s.code));
     return CopyOutcome::Failed;
   };
-  if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
 
-  ws.clear(Label::DeclaraTra);
-  DeclaraTra& line = ws.rec<Label::DeclaraTra>();
-  line.BPS = source.BPS;
-  line.BPSSUB = source.BPSSUB;
-  line.MES = source.MES;
-  if (Status s = ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !s) return failed(s);
-  for (;;) {
-    const Status s = ws.next(Label::DeclaraTra);
-    if (s.code == err::NoRecord) break;
-    if (!s) return failed(s);
-    if (!sameKey(line.BPS, source.BPS) ||
-        !sameKey(line.BPSSUB, source.BPSSUB) || line.MES != source.MES)
-      break;
-    ws.rec<Label::AliasDeclaraTra>() = line;
-    ws.rec<Label::AliasDeclaraTra>().MES = month;
+  // Every line is read before the first is added: adding to the lines'
+  // file would drop what has been read ahead of it.
+  std::vector<DeclaraTra> lines;
+  if (Status s = DeclarationLines(ws, source).readAll(lines); !s) return failed(s);
+  if (int64_t(lines.size()) > kMaxLines) {
+    ws.message(atencion, QStringLiteral("La declaración tiene más de %1 líneas|No se copia la declaración").arg(kMaxLines));
+    return CopyOutcome::Refused;
+  }
+
+  // The copied lines follow the rules of the month they now belong to, and
+  // the header's count and totals follow the copied lines.
+  TotalsSum sum;
+  for (DeclaraTra& t : lines) {
+    t.MES = month;
+    ContributionShares shares;
+    computeContribution(t, shares);
+    sum.add(t);
+  }
+  const DeclarationTotals totals = sum.totals();
+  target.CANT = uint16_t(totals.count);
+  target.TOTALIMPONIBLE = totals.taxable;
+  target.TOTALAPORTACION = totals.contribution;
+  if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
+  for (const DeclaraTra& t : lines) {
+    ws.rec<Label::AliasDeclaraTra>() = t;
     if (Status a = ws.add(Label::AliasDeclaraTra); !a) return failed(a);
   }
   if (Status s = tx.commit(); !s) return failed(s);

@@ -2,24 +2,13 @@
 
 #include <cstring>
 
-#include "Dates.h"
+#include "Contribution.h"
 #include "DeclarationCodec.h"
+#include "DeclarationLines.h"
 
 namespace vt::exchange {
 
-void splitContribution(const DeclaraTra& t, AuxDT& a) {
-  static const int32_t kJanuary2014 = *makeMonth(1, 2014);
-  a.PORC4 = a.PORC5PAT = a.PORC5OBR = 0;
-  switch (t.TIPOAPORTACION) {
-    case 1: a.PORC4 = t.APORTACION; break;
-    case 2: a.PORC5PAT = t.APORTACION; break;
-    case 3:
-      a.PORC5OBR = t.MES >= kJanuary2014 ? (t.TOTALIMPONIBLE - t.TOTALTICKETS) * 0.01 / 2 : t.APORTACION / 2;
-      a.PORC5PAT = t.APORTACION - a.PORC5OBR;
-      break;
-    default: break;
-  }
-}
+void splitContribution(const DeclaraTra& t, AuxDT& a) { splitForPrint(t, a.PORC4, a.PORC5PAT, a.PORC5OBR); }
 
 AuxDT printLine(const DeclaraTra& t) {
   AuxDT a;
@@ -63,19 +52,12 @@ Status preparePrint(Workspace& ws) {
   std::memcpy(reinterpret_cast<char*>(&header), reinterpret_cast<const char*>(&d), sizeof d);
   if (Status s = ws.add(Label::AuxDC); !s) return failed(s);
 
-  ws.clear(Label::DeclaraTra);
-  DeclaraTra& t = ws.rec<Label::DeclaraTra>();
-  t.BPS = d.BPS;
-  t.BPSSUB = d.BPSSUB;
-  t.MES = d.MES;
-  if (Status s = ws.set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC); !s) return failed(s);
+  DeclarationLines lines(ws, d);
+  DeclaraTra t;
   for (;;) {
-    const Status s = ws.next(Label::DeclaraTra);
+    const Status s = lines.next(t);
     if (s.code == err::NoRecord) break;
     if (!s) return failed(s);
-    if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) ||
-        t.MES != d.MES)
-      break;
     ws.rec<Label::AuxDT>() = printLine(t);
     if (Status a = ws.add(Label::AuxDT); !a) return failed(a);
   }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "Contribution.h"
 #include "Layouts.h"
 
 namespace vt {
@@ -45,9 +46,5 @@ struct ReportHeader {
 // A line of another type keeps its stored contribution, gets shares of 0
 // and changes no sum.
 void computeLine(ReportLine& line, ReportTotals& totals);
-
-// The first days of the months from which the rates change.
-int32_t rateChangeFebruary2013();
-int32_t rateChangeJanuary2014();
 
 }  // namespace vt

@@ -78,6 +78,7 @@ TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
       {"BROWSEEMPRESA", "Empresas", "Browse Regsitro de la Empresa"},
       {"BROWSETRABAJADORES", "Trabajadores", "Browse Tabla de Trabajadores"},
       {"UTILESIMPORTAR", "Importar", ""},
+      {"UTILESIMPORTARPLANILLA", "Importar Planilla", ""},
       {"TILE", "T&ile", "Arrange multiple opened windows"},
       {"CASCADE", "&Cascade", "Arrange multiple opened windows"},
       {"ARRANGE", "&Arrange Icons", "Arrange the icons for minimized windows"},
@@ -106,6 +107,7 @@ TEST_F(MainFrameTest, OnlyTheMenusOwnFiveEntriesStartWindows) {
       {"BROWSEEMPRESA", "BrowseEmpresa"},   {"UTILESIMPORTAR", "Importar"},
       {"AYUDAACERCADE", "AcercaDe"},        {"BROWSEDECLARACION", "BrowseDeclaracion"},
       {"BROWSETRABAJADORES", "BrowseTrabajadores"},
+      {"UTILESIMPORTARPLANILLA", "ImportarPlanilla"},
   };
   for (const Case& c : cases) {
     const int before = windows();

@@ -1,0 +1,80 @@
+#pragma once
+
+// The lines of one declaration and the totals of its header, read once for
+// every user: the line form's declaration, the print preparation, the copy,
+// the generation and the lines added from a payroll file.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Layouts.h"
+#include "Status.h"
+#include "Workspace.h"
+
+namespace vt {
+
+// Reads the lines of the declaration (BPS, BPSSUB, MES) in the order of
+// DTRA:CLAVEBPSBPSSUBMESPAISTIPODOC (country, document type, document)
+// through a cursor of its own: neither the DeclaraTra record buffer nor its
+// position is touched, so a caller may write the file between reads.
+class DeclarationLines {
+ public:
+  DeclarationLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes);
+  DeclarationLines(Workspace& ws, const Declaracion& d);
+  ~DeclarationLines();
+  DeclarationLines(const DeclarationLines&) = delete;
+  DeclarationLines& operator=(const DeclarationLines&) = delete;
+
+  // The next line into `out`; err::NoRecord after the last one. A read that
+  // fails gives its failed status (never the end), and so does every call
+  // after it.
+  Status next(DeclaraTra& out);
+  // Every remaining line, appended to `out`.
+  Status readAll(std::vector<DeclaraTra>& out);
+
+ private:
+  Status fill();
+
+  Workspace& m_ws;
+  DeclaraTra m_key;
+  std::unique_ptr<Cursor> m_cursor;
+  std::vector<Row> m_rows;
+  size_t m_at = 0;
+  bool m_started = false;
+  bool m_ended = false;
+  Status m_failed;
+  int m_batch = 64;
+};
+
+// An amount as the declaration file writes it: rounded to cents, half away
+// from zero.
+double roundCents(double value);
+
+// The count and sums the header of a declaration holds: the number of lines
+// and the sums of their TOTALIMPONIBLE and APORTACION, each line's amount
+// rounded to cents before it is summed, so that the header, the printed
+// totals and the file's total line agree with the sum of the file's lines.
+struct DeclarationTotals {
+  int64_t count = 0;
+  double taxable = 0;
+  double contribution = 0;
+};
+
+// Sums lines one by one, exactly in whole cents.
+class TotalsSum {
+ public:
+  void add(const DeclaraTra& line);
+  DeclarationTotals totals() const;
+
+ private:
+  int64_t m_count = 0;
+  int64_t m_taxableCents = 0;
+  int64_t m_contributionCents = 0;
+};
+
+// The totals over every stored line of the declaration `d` (its BPS, BPSSUB
+// and MES). A read failure gives its status and leaves `out` as it was.
+Status declarationTotals(Workspace& ws, const Declaracion& d, DeclarationTotals& out);
+
+}  // namespace vt

@@ -1,0 +1,28 @@
+#include "AddLines.h"
+#include "DeclarationArgs.h"
+
+#include <QDir>
+
+namespace vt::tool {
+namespace {
+
+const char* kUsage = "add-lines BPS MM/YYYY [--bpssub BPS] FILE.csv";
+
+int run(Context& c) {
+  const auto a = parseDeclarationArgs(c.args);
+  if (!a || a->rest.size() != 1 || !a->toMonth.isEmpty() || a->open)
+    return usageError(QStringLiteral("usage: ") + QString::fromLatin1(kUsage));
+  Text<14> bps, bpssub;
+  if (!bps.setText(a->bps) || !bpssub.setText(a->bpssub) || a->bps.size() > 14 || a->bpssub.size() > 14)
+    return usageError(QStringLiteral("BPS must be at most 14 characters"));
+  Workspace ws(c.folder, c.desk, QStringLiteral("ImportarPlanilla"));
+  exchange::AddLinesOptions options;
+  options.messageLimit = INT_MAX;  // every problem on the one line
+  const QString path = QDir(c.folder).absoluteFilePath(a->rest.first());
+  return exchange::addLinesFromFile(ws, bps, bpssub, a->month, path, options).ok() ? 0 : 1;
+}
+
+Register r({"add-lines", kUsage, run});
+
+}  // namespace
+}  // namespace vt::tool
