@@ -595,7 +595,8 @@ class SqliteStore final : public RecordStore {
 
   // ---- statements ----
 
-  sqlite3_stmt* stmt(DiskFile f, const std::string& id, const std::function<QString()>& sql) {
+  template <class MakeSql>
+  sqlite3_stmt* stmt(DiskFile f, const std::string& id, const MakeSql& sql) {
     auto& m = m_stmts[int(f)];
     auto it = m.find(id);
     if (it == m.end()) {

@@ -169,7 +169,8 @@ Status TextLineFile::set() {
   m_inPos = m_inEnd = 0;
   m_eof = false;
   m_consumed = 0;
-  m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+  if (m_hashing) m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+  else m_hash.reset();
   return {};
 }
 
@@ -193,7 +194,7 @@ Status TextLineFile::next(ArchivoTXT& rec) {
         m_eof = true;
         break;
       }
-      m_hash->addData(QByteArrayView(m_in.data(), qsizetype(n)));
+      if (m_hash) m_hash->addData(QByteArrayView(m_in.data(), qsizetype(n)));
       m_inPos = 0;
       m_inEnd = size_t(n);
     }

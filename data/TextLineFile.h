@@ -81,9 +81,11 @@ class TextLineFile {
   // Bytes read so far and the file's size, for a progress bar.
   int64_t bytesRead() const { return m_consumed; }
   int64_t size() const;
-  // SHA-256 of every byte read since the last set(), once the last line has
-  // been read: two reads of a file that give the same digest read the same
-  // bytes.
+  // With hashing on (from the next set() or open), the SHA-256 of every
+  // byte read since the last set(), once the last line has been read: two
+  // reads of a file that give the same digest read the same bytes. Empty
+  // with hashing off, the default.
+  void setHashing(bool on) { m_hashing = on; }
   QByteArray digest() const;
 
  private:
@@ -100,6 +102,7 @@ class TextLineFile {
   size_t m_inEnd = 0;
   bool m_eof = false;
   int64_t m_consumed = 0;
+  bool m_hashing = false;
   std::unique_ptr<QCryptographicHash> m_hash;
   std::string m_out;  // write buffer
   bool m_writeFailed = false;

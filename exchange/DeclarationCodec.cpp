@@ -52,34 +52,58 @@ FieldMap buildFieldMap() {
   return m;
 }
 
-const Picture& pictureOf(Enc e) {
-  static const Picture zero2 = Picture::of("@n02");
-  static const Picture zero4 = Picture::of("@n04");
-  static const Picture num2 = Picture::of("@n_2");
-  static const Picture num3 = Picture::of("@n_3");
-  static const Picture num4 = Picture::of("@n_4");
-  static const Picture amount10 = Picture::of("@n_10.2");
-  static const Picture amount15 = Picture::of("@n_15.2");
-  static const Picture grouped15 = Picture::of("@n15.2");
-  switch (e) {
-    case Enc::Zero2: case Enc::MonthOf: return zero2;
-    case Enc::YearOf: return zero4;
-    case Enc::Num2: return num2;
-    case Enc::Num3: return num3;
-    case Enc::Num4: return num4;
-    case Enc::Amount10: return amount10;
-    case Enc::Amount15: return amount15;
-    default: return grouped15;
+// A number as the field's picture writes it (@n02, @n04, @n_2 ... @n15.2):
+// right-aligned in `width` positions, blank-filled (zero-filled for @n02 and
+// @n04), "," between groups of three digits for @n15.2, two decimals for
+// amounts; false when it does not fit. The same text as Picture::format,
+// built without a QString, since a large declaration writes a few hundred
+// thousand of them.
+bool putDigits(Enc e, bool negative, std::string_view integer, std::string_view fraction, char* out, int width) {
+  char body[64];
+  int n = 0;
+  auto push = [&](char c) {
+    if (n < int(sizeof body)) body[n] = c;
+    ++n;
+  };
+  if (e == Enc::Grouped15) {
+    const size_t len = integer.size();
+    for (size_t j = 0; j < len; ++j) {
+      if (j > 0 && (len - j) % 3 == 0) push(',');
+      push(integer[j]);
+    }
+  } else {
+    for (char c : integer) push(c);
   }
+  if (!fraction.empty()) {
+    push('.');
+    for (char c : fraction) push(c);
+  }
+  const int total = n + (negative ? 1 : 0);
+  if (total > width || n > int(sizeof body)) return false;
+  const bool zeroFill = e == Enc::Zero2 || e == Enc::MonthOf || e == Enc::YearOf;
+  int at = 0;
+  if (zeroFill) {
+    if (negative) out[at++] = '-';
+    while (at < width - n) out[at++] = '0';
+  } else {
+    while (at < width - total) out[at++] = ' ';
+    if (negative) out[at++] = '-';
+  }
+  std::memcpy(out + at, body, size_t(n));
+  return true;
 }
 
-bool putNumber(Enc e, double v, char* out, int width) {
+bool putWhole(Enc e, int64_t v, char* out, int width) {
+  char digits[24];
+  const uint64_t magnitude = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  const auto r = std::to_chars(digits, digits + sizeof digits, magnitude);
+  return putDigits(e, v < 0, std::string_view(digits, size_t(r.ptr - digits)), {}, out, width);
+}
+
+bool putAmount(Enc e, double v, char* out, int width) {
   if (!std::isfinite(v)) return false;
-  bool fits = true;
-  const QString s = pictureOf(e).format(v, &fits);
-  if (!fits || s.size() != width) return false;
-  for (int i = 0; i < width; ++i) out[i] = char(s[i].unicode());
-  return true;
+  const Decimal d = roundDecimal(v, 2);
+  return putDigits(e, d.negative, d.integer, d.fraction, out, width);
 }
 
 bool encodeField(const LineField& f, const FieldDef* fd, const char* rec, char* out) {
@@ -102,14 +126,14 @@ bool encodeField(const LineField& f, const FieldDef* fd, const char* rec, char* 
     case Enc::MonthOf:
     case Enc::YearOf: {
       const Ymd d = splitDate(fd && rec ? int32_t(fieldInt(rec, *fd)) : 0);
-      return putNumber(f.enc, f.enc == Enc::MonthOf ? d.month : d.year, out, w);
+      return putWhole(f.enc, f.enc == Enc::MonthOf ? d.month : d.year, out, w);
     }
     case Enc::Amount10:
     case Enc::Amount15:
     case Enc::Grouped15:
-      return putNumber(f.enc, fd && rec ? fieldReal(rec, *fd) : 0.0, out, w);
+      return putAmount(f.enc, fd && rec ? fieldReal(rec, *fd) : 0.0, out, w);
     default:
-      return putNumber(f.enc, fd && rec ? double(fieldInt(rec, *fd)) : 0.0, out, w);
+      return putWhole(f.enc, fd && rec ? fieldInt(rec, *fd) : 0, out, w);
   }
 }
 
@@ -221,14 +245,14 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
     const LineField& f = layout.fields[i];
     const std::string_view v = text.substr(size_t(f.pos - 1), f.width);
     const std::string_view t = trim(v);
-    const QString name = prefixedName(f);
+    const auto name = [&] { return prefixedName(f); };
     switch (f.enc) {
       case Enc::Text:
       case Enc::KeyText:
-        if (hasControl(v)) return QStringLiteral("el campo %1 tiene caracteres de control").arg(name);
+        if (hasControl(v)) return QStringLiteral("el campo %1 tiene caracteres de control").arg(name());
         if (f.enc == Enc::KeyText && t.empty() &&
             (std::string_view(f.field) == "BPS" || std::string_view(f.field) == "DOCUMENTO"))
-          return QStringLiteral("el campo %1 está en blanco").arg(name);
+          return QStringLiteral("el campo %1 está en blanco").arg(name());
         break;
       case Enc::Zero2:
       case Enc::Num2:
@@ -237,11 +261,12 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
       {
         // A field stored as a signed number (days worked) may carry the
         // writer's leading minus; an unsigned code never does.
-        const FieldDef* fd = fieldsIn(layout, labelOf(f.src))[i];
+        const bool minus = !t.empty() && t[0] == '-';
+        const FieldDef* fd = minus ? fieldsIn(layout, labelOf(f.src))[i] : nullptr;
         const bool signedField = fd && fd->type == FieldType::Long;
-        const std::string_view digits = signedField && !t.empty() && t[0] == '-' ? t.substr(1) : t;
+        const std::string_view digits = signedField ? t.substr(1) : t;
         if (!t.empty() && !digitsOnly(digits))
-          return QStringLiteral("el campo %1 no es un número: %2").arg(name, quoted(v));
+          return QStringLiteral("el campo %1 no es un número: %2").arg(name(), quoted(v));
         break;
       }
       case Enc::MonthOf: {
@@ -251,7 +276,7 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
         const int64_t yy = digitsOnly(year) ? decodeWhole(year) : 0;
         if (m < 1 || m > 12 || yy < 1 || yy > 9999)
           return QStringLiteral("el campo %1 no es un mes válido: %2")
-              .arg(name, quoted(text.substr(size_t(f.pos - 1), size_t(f.width + y.width))));
+              .arg(name(), quoted(text.substr(size_t(f.pos - 1), size_t(f.width + y.width))));
         break;
       }
       case Enc::YearOf: break;  // with its month
@@ -259,13 +284,13 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
       case Enc::Amount15:
       case Enc::Grouped15:
         if (!amountCents(v, f.enc == Enc::Grouped15))
-          return QStringLiteral("el campo %1 no es un importe con dos decimales: %2").arg(name, quoted(v));
+          return QStringLiteral("el campo %1 no es un importe con dos decimales: %2").arg(name(), quoted(v));
         break;
       case Enc::Period:
         if (v.substr(2, 2).find_first_not_of(' ') == std::string_view::npos) break;  // not read
         [[fallthrough]];
       case Enc::Date:
-        if (!t.empty() && !validDate(v)) return QStringLiteral("el campo %1 no es una fecha válida: %2").arg(name, quoted(v));
+        if (!t.empty() && !validDate(v)) return QStringLiteral("el campo %1 no es una fecha válida: %2").arg(name(), quoted(v));
         break;
     }
   }
@@ -354,9 +379,13 @@ bool encodeLine(const LineLayout& layout, const LineSources& src, std::string& o
                 const char** badField) {
   out.assign(layout.length, ' ');
   out[0] = layout.type;
+  // The field tables of the five sources, looked up once per line.
+  const std::vector<const FieldDef*>* bySource[5] = {};
   size_t i = 0;
   for (const LineField& f : layout.fields) {
-    const FieldDef* fd = fieldsIn(layout, labelOf(f.src))[i++];
+    const std::vector<const FieldDef*>*& table = bySource[size_t(f.src)];
+    if (!table) table = &fieldsIn(layout, labelOf(f.src));
+    const FieldDef* fd = (*table)[i++];
     if (!encodeField(f, fd, src.of(f.src), out.data() + f.pos - 1)) {
       if (badField) *badField = f.field;
       return false;

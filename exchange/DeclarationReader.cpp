@@ -11,9 +11,10 @@ void report(Progress* p, const QString& stage, int64_t lines, const TextLineFile
 }
 }  // namespace
 
-ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QString& stage) {
+ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QString& stage, bool digest) {
   ScanResult r;
   TextLineFile file(m_path);
+  file.setHashing(digest);
   r.status = file.open();
   if (!r.status) {
     r.end = ScanResult::End::Unreadable;

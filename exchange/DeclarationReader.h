@@ -27,7 +27,8 @@ struct ScanResult {
   Status status;        // why the file could not be read (Unreadable)
   int64_t lines = 0;    // lines read
   int blocks = 0;       // start markers met
-  // SHA-256 of every byte of the file, when it was read to its end (Done):
+  // SHA-256 of every byte of the file, when asked for and the file was read
+  // to its end (Done):
   // two scans with the same digest read the same bytes.
   QByteArray digest;
   bool ok() const { return end == End::Done; }
@@ -46,7 +47,9 @@ struct ScanResult {
 class DeclarationReader {
  public:
   explicit DeclarationReader(const QString& path) : m_path(path) {}
-  ScanResult scan(LineSink& sink, Progress* progress = nullptr, const QString& stage = QString());
+  // With `digest`, the scan's result carries the digest of the bytes read.
+  ScanResult scan(LineSink& sink, Progress* progress = nullptr, const QString& stage = QString(),
+                  bool digest = false);
 
  private:
   QString m_path;

@@ -220,7 +220,7 @@ QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month);
 
 ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) {
   ImportResult r;
-  r.verification = countFile(path, progress);
+  r.verification = countFile(path, progress, true);
   if (r.verification.cancelled) {
     r.outcome = ImportResult::Outcome::Cancelled;
     return r;
@@ -261,7 +261,8 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
   }
 
   StoringSink sink(ws, v);
-  const ScanResult scan = DeclarationReader(path).scan(sink, progress, QStringLiteral("Importando el archivo"));
+  const ScanResult scan =
+      DeclarationReader(path).scan(sink, progress, QStringLiteral("Importando el archivo"), true);
   if (scan.end == ScanResult::End::Cancelled) {
     r.outcome = ImportResult::Outcome::Cancelled;
     return r;

@@ -11,8 +11,8 @@ namespace vt::exchange {
 // order, as the workers and links of a declaration's lines do: one keyset
 // read brings the next few records of the key, and the following lookups
 // find theirs among them without another read. The batch grows while the
-// records read ahead are used and shrinks when they are not, so scattered
-// lookups cost about one small read each. What a lookup finds is what a
+// records read ahead are used and shrinks when they are not, down to one
+// record, so scattered lookups cost about one keyed read each. What a lookup finds is what a
 // fetch by the same key would read, as the file stood at the batch's read.
 class OrderedLookup {
  public:
@@ -35,7 +35,8 @@ class OrderedLookup {
   std::vector<Row> m_rows;
   size_t m_at = 0;
   int m_batch = 8;
-  int m_used = 0;  // lookups answered from the current batch
+  int m_used = 0;    // later lookups answered from the current batch
+  int m_single = 0;  // reads of one record, for the occasional probe
 };
 
 }  // namespace vt::exchange

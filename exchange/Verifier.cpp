@@ -138,10 +138,10 @@ QString centsText(int64_t cents) {
   return negative ? u'-' + s : s;
 }
 
-Verification countFile(const QString& path, Progress* progress) {
+Verification countFile(const QString& path, Progress* progress, bool digest) {
   Verification v;
   CountingSink sink(v);
-  const ScanResult r = DeclarationReader(path).scan(sink, progress, QStringLiteral("Verificando el archivo"));
+  const ScanResult r = DeclarationReader(path).scan(sink, progress, QStringLiteral("Verificando el archivo"), digest);
   v.lines = r.lines;
   v.digest = r.digest;
   if (r.end == ScanResult::End::Unreadable) {

@@ -51,7 +51,8 @@ struct Verification {
 // The first pass: counts and sums over every block of the file, no
 // messages. A file that cannot be read comes back with readable false and
 // every count 0.
-Verification countFile(const QString& path, Progress* progress = nullptr);
+// With `digest`, the verification carries the digest of the bytes read.
+Verification countFile(const QString& path, Progress* progress = nullptr, bool digest = false);
 
 // Shows what the reader refused (at most the first twenty lines, then how
 // many more), then makes the nine checks of a first pass in their order,

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "DeclarationCodec.h"
+#include "Picture.h"
 #include "GenerateDeclaration.h"
 #include "Importer.h"
 #include "Sample.h"
@@ -300,4 +301,50 @@ TEST(StrictReader, aFileChangedBetweenThePassesStoresNothing) {
   // Unchanged, the same file imports.
   sample::writeFile(t.file("in.txt"), lines);
   EXPECT_TRUE(importFile(*ws, t.file("in.txt")).ok());
+}
+
+// The writer's numbers are the texts of their pictures, value for value.
+TEST(Codec, numbersAreWrittenAsTheirPictures) {
+  const double amounts[] = {0,       0.004,     -0.004,    0.005,      0.125,      1.005,     -12.5,
+                            1234.5,  123456.785, 9999999.99, 9999999.995, 10000000,  -999999.99, 1234567.8,
+                            2.675,   -1e14,      99999999999.99};
+  for (double a : amounts) {
+    LineSources src;
+    DeclaraTra t;
+    t.HABERES = a;
+    src.line = reinterpret_cast<const char*>(&t);
+    Declaracion d;
+    d.TOTALIMPONIBLE = a;
+    d.TOTALAPORTACION = a;
+    d.MES = sample::month(5, 2014);
+    src.declaration = reinterpret_cast<const char*>(&d);
+    std::string tipo4, tipo2;
+    bool fits = true;
+    const QString h = Picture::of("@n_10.2").format(a, &fits);
+    EXPECT_EQ(fits, encodeLine(kTipo4, src, tipo4)) << a;
+    if (fits) {
+      EXPECT_EQ(h.toStdString(), tipo4.substr(165, 10)) << a;
+    }
+    bool fits15 = true, fitsGrouped = true;
+    const QString i15 = Picture::of("@n_15.2").format(a, &fits15);
+    const QString g15 = Picture::of("@n15.2").format(a, &fitsGrouped);
+    EXPECT_EQ(fits15 && fitsGrouped, encodeLine(kTipo2, src, tipo2)) << a;
+    if (fits15 && fitsGrouped) {
+      EXPECT_EQ(i15.toStdString(), tipo2.substr(71, 15)) << a;
+      EXPECT_EQ(g15.toStdString(), tipo2.substr(86, 15)) << a;
+    }
+  }
+  for (int32_t days : {0, 7, -8, 99, 999, -99, 1000, -100}) {
+    LineSources src;
+    DeclaraTra t;
+    t.JORNALES = days;
+    src.line = reinterpret_cast<const char*>(&t);
+    std::string tipo4;
+    bool fits = true;
+    const QString j = Picture::of("@n_3").format(days, &fits);
+    EXPECT_EQ(fits, encodeLine(kTipo4, src, tipo4)) << days;
+    if (fits) {
+      EXPECT_EQ(j.toStdString(), tipo4.substr(162, 3)) << days;
+    }
+  }
 }
