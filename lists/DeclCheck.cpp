@@ -19,10 +19,16 @@ class Checker {
     const LabelDef& l = labelDef(d.label);
     for (const ColumnDecl& c : d.columns) {
       const QString col = at + QString::fromUtf8(c.header ? c.header : "?") + u':';
-      if (c.field) field(d.label, c.field, col);
+      if (c.join >= 0) {
+        // A joined column shows a field of the record its join reads.
+        if (c.join >= int(d.joins.size())) faults << col + QStringLiteral(" no join %1").arg(c.join);
+        else if (c.field) field(d.joins[size_t(c.join)].label, c.field, col);
+        else faults << col + QStringLiteral(" a join without a field");
+      } else if (c.field) field(d.label, c.field, col);
       else if (!c.value) faults << col + QStringLiteral(" neither a field nor a value");
       picture(c.picture, col);
     }
+    for (const JoinDecl& j : d.joins) key(j.label, KeyNo{j.key}, at + QStringLiteral(" join of %1:").arg(labelDef(j.label).name));
     for (const TabDecl& t : d.tabs) {
       const QString tab = at + QString::fromUtf8(t.caption) + u':';
       if (t.key >= l.keyCount() || t.key < -1) faults << tab + QStringLiteral(" no key %1 in %2").arg(t.key).arg(l.name);
