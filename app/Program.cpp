@@ -16,6 +16,8 @@ void registerProgram() {
   registerForms();
   registerProcedure("BrowseEmpresa",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
+  registerProcedure("BrowseTrabajadores",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseTrabajadores()); });
   registerProcedure("MantenimientoPaises",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
   registerProcedure("MantenimientoCategorias",
