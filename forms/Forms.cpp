@@ -4,6 +4,8 @@
 #include "CodeLists.h"
 #include "DeclCheck.h"
 #include "FichaEmpresa.h"
+#include "FichaTrabEmpre.h"
+#include "FichaTrabajadores.h"
 #include "FormRegistry.h"
 #include "FormWindow.h"
 #include "MasterLists.h"
@@ -17,11 +19,13 @@ void registerForms() {
   registerForm("FichaPaises", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaPaises(), r); });
   registerForm("FichaCategorias", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCategorias(), r); });
   registerForm("FichaCausaBaja", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCausaBaja(), r); });
+  registerForm("FichaTrabajadores", [](Workspace& ws, Request r) { return new FichaTrabajadores(ws, r); });
+  registerForm("FichaTrabEmpre", [](Workspace& ws, Request r) { return new FichaTrabEmpre(ws, r); });
   // Every declaration, for the test that checks the names they use.
   for (const FormDecl* d : {&fichaEmpresa(), &fichaAliasEmpresa(), &fichaPaises(), &fichaCategorias(),
-                            &fichaCausaBaja()})
+                            &fichaCausaBaja(), &fichaTrabajadores(), &fichaTrabEmpre()})
     registerDeclaration(*d);
-  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browsePaises(),
+  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browseTrabajadores(), &browsePaises(),
                             &browseCategorias(), &browseCausaBaja(), &mantenimientoPaises(),
                             &mantenimientoCategorias(), &mantenimientoCausaBaja()})
     registerDeclaration(*d);
