@@ -28,8 +28,8 @@ const ListDecl& browseTrabEmpre() {
       .buttons = {{ButtonRole::Insert, "Agrega", ""}, {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""}},
       .form = "FichaTrabEmpre",
-      .width = 130,
-      .height = 70,
+      .width = 160,
+      .height = 85,
   };
   return d;
 }
@@ -64,7 +64,7 @@ const FormDecl& fichaTrabajadores() {
                  // kept unless the user edits it.
                  {ControlKind::Entry, "Telefono:", "TRA:TELEFONO", T, "TELEFONO", "@s20"}}}},
       .width = 400,
-      .height = 330,
+      .height = 300,
       .below = {{.kind = ControlKind::Options, .prompt = "Sexo", .name = "TRA:SEXO", .label = T, .field = "SEXO",
                  .items = {{1, "Masculino"}, {2, "Femenino"}}},
                 {.kind = ControlKind::Options, .prompt = "Nacionalidad", .name = "TRA:NACIONALIDAD", .label = T,
