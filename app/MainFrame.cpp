@@ -7,15 +7,15 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
 
 #include "AcercaDe.h"
 #include "Desk.h"
 #include "EditActions.h"
 #include "Hosting.h"
+#include "PrinterSetup.h"
 #include "Procedures.h"
+#include "ReportPrinting.h"
 #include "Startup.h"
 #include "Workspace.h"
 
@@ -186,10 +186,8 @@ void MainFrame::arrangeIcons() {
 }
 
 void MainFrame::printerSetup() {
-  if (!m_printer) m_printer = std::make_unique<QPrinter>();
-  QPrintDialog dialog(m_printer.get(), this);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.exec();
+  // The report's printer, on which the declaration and the printed lists go.
+  setUpPrinter(reportPrinter(), this);
 }
 
 void MainFrame::start(const char* procedure, const QString& caption) {
