@@ -7,15 +7,15 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
 
 #include "AcercaDe.h"
 #include "Desk.h"
 #include "EditActions.h"
 #include "Hosting.h"
+#include "PrinterSetup.h"
 #include "Procedures.h"
+#include "ReportPrinting.h"
 #include "Startup.h"
 #include "Workspace.h"
 
@@ -26,28 +26,38 @@ namespace vt {
 namespace {
 
 // The frame's client area with its background image, scaled to cover it.
+// The picture is the area's own background, made once for each size, so
+// that every repaint of the area (behind a modal dialog, on activation
+// changes, under moved windows) paints it.
 class FrameArea : public QMdiArea {
  public:
   explicit FrameArea(QWidget* parent) : QMdiArea(parent), m_image(QStringLiteral(":/images/fondo-sw-3.7.jpg.png")) {
     setObjectName(QStringLiteral("FrameArea"));
+    setBackground(kColour);
   }
 
  protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), QColor(0x8f, 0xa9, 0xc9));
+  void resizeEvent(QResizeEvent* e) override {
+    QMdiArea::resizeEvent(e);
+    const QSize area = viewport()->size();
+    if (area.isEmpty() || area == m_painted) return;
+    m_painted = area;
+    QPixmap picture(area);
+    picture.fill(kColour);
     if (!m_image.isNull()) {
-      const QSize s = m_image.size().scaled(viewport()->size(), Qt::KeepAspectRatioByExpanding);
-      const QRect r(QPoint((viewport()->width() - s.width()) / 2, (viewport()->height() - s.height()) / 2), s);
+      const QSize s = m_image.size().scaled(area, Qt::KeepAspectRatioByExpanding);
+      const QRect r(QPoint((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s);
+      QPainter p(&picture);
       p.setRenderHint(QPainter::SmoothPixmapTransform);
       p.drawPixmap(r, m_image);
     }
-    p.end();
-    Q_UNUSED(e);
+    setBackground(QBrush(picture));
   }
 
  private:
+  static constexpr QColor kColour{0x8f, 0xa9, 0xc9};
   QPixmap m_image;
+  QSize m_painted;
 };
 
 enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Start, Tile, Cascade, Arrange, About, Separator };
@@ -194,10 +204,8 @@ void MainFrame::arrangeIcons() {
 }
 
 void MainFrame::printerSetup() {
-  if (!m_printer) m_printer = std::make_unique<QPrinter>();
-  QPrintDialog dialog(m_printer.get(), this);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.exec();
+  // The report's printer, on which the declaration and the printed lists go.
+  setUpPrinter(reportPrinter(), this);
 }
 
 void MainFrame::start(const char* procedure, const QString& caption) {

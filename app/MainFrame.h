@@ -6,7 +6,6 @@
 
 class QMdiArea;
 class QMenu;
-class QPrinter;
 
 namespace vt {
 
@@ -52,7 +51,6 @@ class MainFrame : public QMainWindow {
   QMdiArea* m_area = nullptr;
   QMenu* m_windowMenu = nullptr;
   EditActions* m_edit = nullptr;
-  std::unique_ptr<QPrinter> m_printer;
 };
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 #include "FocusMark.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,20 +41,21 @@ void FocusMark::follow(QWidget* now) {
   const QRect g = now->geometry();
   const int h = m_label->sizeHint().height();
   QRect at(QPoint(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2), m_label->size());
-  // A control right after another on its row (a look-up button after its
-  // entry) has no room on its left: the mark goes on its right instead.
-  const auto taken = [&](const QRect& r) {
+  // A button right after an entry on its row (a look-up button) has no
+  // room on its left: the mark goes on its right instead. (In a row of
+  // buttons the mark keeps its place.)
+  const auto taken = [&](const QRect& r, bool entriesOnly) {
     for (QObject* o : host->children()) {
       auto* w = qobject_cast<QWidget*>(o);
       if (w && w != now && w != m_label && !w->isWindow() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
-          w->geometry().intersects(r))
+          !(entriesOnly && qobject_cast<QAbstractButton*>(w)) && w->geometry().intersects(r))
         return true;
     }
     return false;
   };
-  if (taken(at)) {
+  if (qobject_cast<QAbstractButton*>(now) && taken(at, true)) {
     const QRect right = at.translated(g.right() + 1 + du.px(2) - at.left(), 0);
-    if (!taken(right)) at = right;
+    if (!taken(right, false)) at = right;
   }
   m_label->move(at.topLeft());
   m_label->show();

@@ -23,6 +23,8 @@ TEST(FocusMark, StaysClearOfTheControlBeforeTheFocusedOne) {
   lookup->setGeometry(223, 20, 24, 22);
   auto* alone = new QPushButton(QStringLiteral("Buscar"), &window);  // room on its left
   alone->setGeometry(100, 80, 80, 22);
+  auto* next = new QPushButton(QStringLiteral("Salir"), &window);  // in a row of buttons
+  next->setGeometry(184, 80, 80, 22);
   FocusMark mark(&window);
   window.show();
   window.activateWindow();
@@ -42,7 +44,8 @@ TEST(FocusMark, StaysClearOfTheControlBeforeTheFocusedOne) {
     ASSERT_TRUE(m->isVisible());
     const QRect g = c.focused->geometry();
     EXPECT_FALSE(m->geometry().intersects(g));
-    for (QWidget* other : {static_cast<QWidget*>(entry), static_cast<QWidget*>(lookup), static_cast<QWidget*>(alone)})
+    for (QWidget* other : {static_cast<QWidget*>(entry), static_cast<QWidget*>(lookup), static_cast<QWidget*>(alone),
+                           static_cast<QWidget*>(next)})
       EXPECT_FALSE(m->geometry().intersects(other->geometry())) << other->metaObject()->className();
     if (c.onTheRight) {
       EXPECT_GT(m->x(), g.right());
@@ -54,6 +57,10 @@ TEST(FocusMark, StaysClearOfTheControlBeforeTheFocusedOne) {
     EXPECT_GE(m->geometry().center().y(), g.top());
     EXPECT_LE(m->geometry().center().y(), g.bottom());
   }
+  // A button after another button keeps the mark on its left.
+  next->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(mark.label()->x(), next->x() - dlu8);
 }
 
 }  // namespace

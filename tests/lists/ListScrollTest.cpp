@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -153,6 +154,18 @@ TEST_P(ListScrollTest, TheThumbFollowsTheHighlightInOrderAndDraggedLandsNearItsP
     EXPECT_GT(rank(), n - 1 - ListModel::kPage);
     EXPECT_LT(bar->value(), bar->maximum());
   }
+}
+
+TEST_P(ListScrollTest, TheWheelStillReadsOnPastTheRowsHeld) {
+  QWidget* vp = w->view()->viewport();
+  const int held = w->model().rowCount();
+  for (int i = 0; i < 40 && w->model().rowCount() == held; ++i) {
+    const QPointF at(vp->width() / 2.0, vp->height() / 2.0);
+    QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &wheel);
+  }
+  EXPECT_GT(w->model().rowCount(), held);
 }
 
 TEST(ListScrollSmall, OnAListHeldWholeTheThumbIsTheHighlightedRow) {
