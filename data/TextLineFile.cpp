@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 // The file is used through the POSIX calls: every write is checked for what
 // it really put down, the data reach the disk before the rename, and a
@@ -36,9 +37,15 @@ int statusCode(int errnum, bool forCreate) {
   }
 }
 
-// ".NAME." and ".tmp": a temporary of NAME is ".NAME.<random>.tmp".
+// ".NAME." and ".tmp": a temporary of NAME is ".NAME.<random>.tmp". It is
+// made as ".NAME.<random>.new", locked, and only then given its name, so a
+// temporary under its name is always one whose writer has held its lock.
 QString tempPrefix(const QString& name) { return u'.' + QFileInfo(name).fileName() + u'.'; }
 const QString kTempSuffix = QStringLiteral(".tmp");
+const QString kNewSuffix = QStringLiteral(".new");
+// A file made but not yet locked is left alone this long: its writer may
+// be about to lock it.
+constexpr int kNewGraceSeconds = 60;
 
 // Removes the temporaries of `name` whose writer is gone: a live writer
 // holds the lock of its temporary until it has renamed it.
@@ -48,11 +55,16 @@ void removeAbandoned(const QString& name) {
   const QString prefix = tempPrefix(name);
   const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& e : entries) {
-    if (!e.startsWith(prefix) || !e.endsWith(kTempSuffix) || e.size() <= prefix.size() + kTempSuffix.size()) continue;
+    if (!e.startsWith(prefix)) continue;
+    const bool temp = e.endsWith(kTempSuffix) && e.size() > prefix.size() + kTempSuffix.size();
+    const bool made = e.endsWith(kNewSuffix) && e.size() > prefix.size() + kNewSuffix.size();
+    if (!temp && !made) continue;
     const QByteArray path = native(dir.filePath(e));
     const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+    struct stat st;
+    const bool old = ::fstat(fd, &st) == 0 && st.st_mtime + kNewGraceSeconds < ::time(nullptr);
+    if ((temp || old) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
     ::close(fd);
   }
 }
@@ -110,20 +122,27 @@ Status TextLineFile::createReplacing() {
   const QDir dir = QFileInfo(m_name).absoluteDir();
   if (!dir.exists()) return makeStatus(err::PathNotFound, m_name);
   Status s;
+  QString temp, made;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const QString temp = dir.filePath(tempPrefix(m_name) +
-                                      QString::number(QRandomGenerator::global()->generate64(), 16) + kTempSuffix);
-    s = openFd(temp, true, true);
-    if (s) {
-      m_temp = temp;
-      break;
-    }
+    const QString base = dir.filePath(tempPrefix(m_name) + QString::number(QRandomGenerator::global()->generate64(), 16));
+    temp = base + kTempSuffix;
+    made = base + kNewSuffix;
+    if (QFileInfo::exists(temp)) continue;
+    s = openFd(made, true, true);
+    if (s) break;
     if (s.fileCode != EEXIST) return s;
   }
   if (!s) return s;
-  // Held until the rename: a later writer of the same name sees that this
-  // temporary is still being written and leaves it alone.
-  ::flock(m_fd, LOCK_EX | LOCK_NB);
+  // Held until the rename over the name: a later writer of the same name
+  // sees that this temporary is still being written and leaves it alone.
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 ||
+      ::rename(native(made).constData(), native(temp).constData()) != 0) {
+    const int e = errno;
+    ::unlink(native(made).constData());
+    closeFd();
+    return fail(statusCode(e, true), e);
+  }
+  m_temp = temp;
   return set();
 }
 

@@ -2,12 +2,8 @@
 
 #include "DeclarationCodec.h"
 #include "Dates.h"
+#include "DeclarationLines.h"
 #include "OrderedLookup.h"
-
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <vector>
 
 namespace vt::exchange {
 namespace {
@@ -116,44 +112,17 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     if (!add(line)) return out;
   }
 
+  // The lines of the declaration in key order, into the record buffer.
   m_ws.clear(Label::DeclaraTra);
   DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
-  t.BPS = d.BPS.view();
-  t.BPSSUB = d.BPSSUB.view();
-  t.MES = d.MES;
-  // The lines in key order, read in batches sized by the count the header
-  // states (one more, to see the end), so the reading stops about where the
-  // declaration does; a wrong count only costs further batches.
-  const std::unique_ptr<Cursor> lines = m_ws.cursor(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC);
-  std::vector<Row> batch;
-  size_t next = 0;
-  int64_t read = 0;
-  Row last;
-  auto nextLine = [&]() -> Status {
-    if (next == batch.size()) {
-      const int64_t left = int64_t(d.CANT) - read + 1;
-      const int n = int(std::clamp<int64_t>(left, 16, 2048));
-      if (!batch.empty()) last = std::move(batch.back());
-      const bool first = read == 0 && batch.empty();
-      batch.clear();
-      next = 0;
-      const Status s = first ? lines->seek(m_ws.buffer(Label::DeclaraTra), n, batch) : lines->forward(&last, n, batch);
-      if (!s) return s;
-      if (batch.empty()) return makeStatus(err::NoRecord);
-    }
-    std::memcpy(m_ws.buffer(Label::DeclaraTra), batch[next].record.data(), sizeof(DeclaraTra));
-    ++next;
-    ++read;
-    return {};
-  };
+  DeclarationLines lines(m_ws, d);
   std::string tipo4, tipo5, tipo6;
   OrderedLookup workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
   OrderedLookup links(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS);
   for (;;) {
-    const Status s = nextLine();
+    const Status s = lines.next(t);
     if (s.code == err::NoRecord) break;
     if (!s) return unread(Label::DeclaraTra, s);
-    if (!sameKey(t.BPS, d.BPS) || !sameKey(t.BPSSUB, d.BPSSUB) || t.MES != d.MES) break;
 
     // The lines come in the order of both keys, so the lookups read ahead.
     Trabajadores& w = m_ws.rec<Label::Trabajadores>();

@@ -3,6 +3,7 @@
 // the declaration's name nor destroy the earlier file.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -199,19 +200,30 @@ TEST(GenerationAtomicity, onlyAbandonedTemporariesAreRemoved) {
   struct Case {
     const char* name;
     bool held;
+    int ageSeconds;
     bool removed;
   };
   const Case cases[] = {
-      {".2143256-052014.txt.1f2e3d4c.tmp", false, true},
-      {".2143256-052014.txt.1f2e3d4c.tmp", true, false},
-      {".2143256-062014.txt.1f2e3d4c.tmp", false, false},  // another declaration's
-      {"2143256-052014.txt.tmp", false, false},             // not a temporary
+      {".2143256-052014.txt.1f2e3d4c.tmp", false, 0, true},
+      {".2143256-052014.txt.1f2e3d4c.tmp", true, 0, false},
+      {".2143256-062014.txt.1f2e3d4c.tmp", false, 0, false},  // another declaration's
+      {"2143256-052014.txt.tmp", false, 0, false},             // not a temporary
+      // Made but not yet locked: its writer may be about to lock it, unless
+      // it is old.
+      {".2143256-052014.txt.1f2e3d4c.new", false, 0, false},
+      {".2143256-052014.txt.1f2e3d4c.new", false, 120, true},
+      {".2143256-052014.txt.1f2e3d4c.new", true, 120, false},
   };
   for (const Case& c : cases) {
     test::TestFolder t;
     auto ws = t.workspace();
     storeLines(*ws, 2);
     put(t.file(c.name), "left behind");
+    if (c.ageSeconds > 0) {
+      QFile f(t.file(c.name));
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+    }
     int fd = -1;
     if (c.held) {
       fd = ::open(QFile::encodeName(t.file(c.name)).constData(), O_RDWR);
