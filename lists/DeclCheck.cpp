@@ -19,12 +19,8 @@ class Checker {
     const LabelDef& l = labelDef(d.label);
     for (const ColumnDecl& c : d.columns) {
       const QString col = at + QString::fromUtf8(c.header ? c.header : "?") + u':';
-      if (c.join >= 0) {
-        // A joined column shows a field of the record its join reads.
-        if (c.join >= int(d.joins.size())) faults << col + QStringLiteral(" no join %1").arg(c.join);
-        else if (c.field) field(d.joins[size_t(c.join)].label, c.field, col);
-        else faults << col + QStringLiteral(" a join without a field");
-      } else if (c.field) field(d.label, c.field, col);
+      if (c.join >= int(d.joins.size())) faults << col + QStringLiteral(" no join %1").arg(c.join);
+      else if (c.field) field(c.join >= 0 ? d.joins[size_t(c.join)].label : d.label, c.field, col);
       else if (!c.value) faults << col + QStringLiteral(" neither a field nor a value");
       picture(c.picture, col);
     }
