@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DataSource.h"
 #include "RecordStore.h"
 
 namespace vt {
@@ -87,7 +88,7 @@ void Transaction::rollback() {
 // ---- Workspace ----
 
 Workspace::Workspace(const QString& folder, Desk& desk, const QString& procedure)
-    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(makeSqliteStore(folder)) {
+    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(makeStore(folder)) {
   for (int i = 0; i < kLabelCount; ++i) {
     const LabelDef& d = labelDef(Label(i));
     m_state[size_t(i)].record.assign(d.size, 0);

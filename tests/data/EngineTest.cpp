@@ -164,8 +164,13 @@ void copyFolder(const QString& from, const QString& to) {
 
 // ---- keys ----
 
-TEST(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
-  test::TestFolder t;
+// These suites of the engine's contract run on both engines.
+VT_ON_BOTH_ENGINES(EngineKeys);
+VT_ON_BOTH_ENGINES(EngineTransactions);
+VT_ON_BOTH_ENGINES(EngineWorkspaces);
+
+TEST_P(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addWorker(*ws, 1, "DO", "ab123", "Perez", "Juan"));
   ASSERT_TRUE(addWorker(*ws, 1, "DO", "777", "Perez", "Juan"));  // same names: duplicate key
@@ -176,8 +181,8 @@ TEST(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
   EXPECT_EQ(4, countOf(*ws, Label::Trabajadores));
 }
 
-TEST(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
-  test::TestFolder t;
+TEST_P(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addLink(*ws, "100", "210000000011", "1234567"));
   const Status again = addLink(*ws, "100", "299999999999", "1234567");
@@ -188,8 +193,8 @@ TEST(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
   EXPECT_EQ(3, countOf(*ws, Label::TrabEmpre));
 }
 
-TEST(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
-  test::TestFolder t;
+TEST_P(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addDeclaration(*ws, "100", "", 2460311, "210000000011"));
   EXPECT_EQ(err::DupKey, addDeclaration(*ws, "100", "", 2460311, "299999999999").code);
@@ -199,8 +204,8 @@ TEST(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
   EXPECT_EQ(3, countOf(*ws, Label::Declaracion));
 }
 
-TEST(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
-  test::TestFolder t;
+TEST_P(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "100", "1", "Uno");
   addCompany(*ws, "200", "2", "Dos");
@@ -222,13 +227,13 @@ TEST(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
             textColumn(*ws, Label::Empresa, Empresa::CLAVENOMBREEMPRESA, "NOMBRE"));
 }
 
-TEST(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
+TEST_P(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
   const std::vector<int> codes = {65535, 1, 0, 32768, 256, 255, 32767, 2};
   struct Case { Label label; KeyNo key; const char* field; };
   for (const Case c : {Case{Label::Paises, Paises::CLAVECODPAIS, "CODPAIS"},
                        Case{Label::Categorias, Categorias::CLAVECODCAT, "CODCAT"},
                        Case{Label::CausalBaja, CausalBaja::CLAVECODBAJA, "CODBAJA"}}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     const LabelDef& d = labelDef(c.label);
     const FieldDef& f = d.field(d.fieldIndex(c.field));
@@ -246,8 +251,8 @@ TEST(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
   }
 }
 
-TEST(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
-  test::TestFolder t;
+TEST_P(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "1", "1", "beta");
   addCompany(*ws, "2", "2", "\xD1" "and\xFA");  // Ñandú
@@ -263,8 +268,8 @@ TEST(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
   EXPECT_TRUE(ws->rec<Label::Empresa>().BPS == "5");
 }
 
-TEST(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
-  test::TestFolder t;
+TEST_P(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   {
     Transaction tx(*ws, {Label::DeclaraTra}, 1);
@@ -313,8 +318,8 @@ TEST(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
   EXPECT_EQ(12, n);
 }
 
-TEST(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
-  test::TestFolder t;
+TEST_P(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   {
     Transaction tx(*ws, {Label::Categorias}, 1);
@@ -354,8 +359,8 @@ TEST(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
 
 // ---- workspaces ----
 
-TEST(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) {
-  test::TestFolder t;
+TEST_P(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) {
+  test::TestFolder t(GetParam());
   auto a = t.workspace();
   auto b = t.workspace();
   for (const char* bps : {"1", "2", "3", "4"}) addCompany(*a, bps, "R");
@@ -382,8 +387,8 @@ TEST(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) 
   EXPECT_TRUE(a->rec<Label::Empresa>().NOMBRE == "cambiado");
 }
 
-TEST(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
-  test::TestFolder t;
+TEST_P(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   for (const char* bps : {"1", "2", "3"}) addCompany(*ws, bps, "R");
   ws->clear(Label::Empresa);
@@ -706,8 +711,8 @@ TEST(EngineOpening, aFolderWhereNothingCanBeCreatedLosesNothing) {
 
 // ---- transactions ----
 
-TEST(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterItsWait) {
-  test::TestFolder t;
+TEST_P(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterItsWait) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "1", "1");
   ASSERT_TRUE(ws->open(Label::TrabEmpre));
@@ -738,8 +743,8 @@ TEST(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterIt
   EXPECT_EQ(2, countOf(*ws, Label::Empresa));
 }
 
-TEST(EngineTransactions, anotherWorkspacesTransactionHoldsTheFolderAndItsRollbackLeavesNothing) {
-  test::TestFolder t;
+TEST_P(EngineTransactions, anotherWorkspacesTransactionHoldsTheFolderAndItsRollbackLeavesNothing) {
+  test::TestFolder t(GetParam());
   auto a = t.workspace();
   auto b = t.workspace();
   addCompany(*a, "1", "1");

@@ -4,13 +4,21 @@
 #include <QTemporaryDir>
 
 #include "ScriptedDesk.h"
+#include "TestServer.h"
 #include "Workspace.h"
 
 namespace vt::test {
 
 // A fresh, empty data folder for one test, removed afterwards, with a
-// scripted desk that records every message.
+// scripted desk that records every message. On the server engine the
+// folder's data set is a fresh schema of the test server.
 struct TestFolder {
+  TestFolder() = default;
+  explicit TestFolder(Engine e) {
+    if (e == Engine::Server) server = std::make_unique<ServerSchema>();
+  }
+  bool onServer() const { return server != nullptr; }
+  std::unique_ptr<ServerSchema> server;
   QTemporaryDir dir;
   ScriptedDesk desk;
   QString path() const { return dir.path(); }
