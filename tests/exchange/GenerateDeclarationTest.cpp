@@ -47,6 +47,9 @@ struct OrderCase {
 
 class LineOrder : public testing::TestWithParam<OrderCase> {};
 
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(Generation);
+
 TEST_P(LineOrder, followsTheDeclaration) {
   const OrderCase c = GetParam();
   test::TestFolder t;
@@ -82,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Declarations, LineOrder,
                                          OrderCase{3, true, false, "I123464646F"},
                                          OrderCase{3, false, true, "I124645646F"}));
 
-TEST(Generation, askFirstAndWritesNothingWithoutYes) {
-  test::TestFolder t;
+TEST_P(Generation, askFirstAndWritesNothingWithoutYes) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(1);
   ASSERT_TRUE(sample::storeDeclaration(*ws, s));
@@ -100,8 +103,8 @@ TEST(Generation, askFirstAndWritesNothingWithoutYes) {
   EXPECT_EQ(std::vector<std::string>{"earlier"}, sample::fileLines(t.file("2143256-052014.txt")));
 }
 
-TEST(Generation, fieldsStandAtTheirPositions) {
-  test::TestFolder t;
+TEST_P(Generation, fieldsStandAtTheirPositions) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(1, sample::month(3, 2014));
   s.empresa.NOMBRE = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40 characters
@@ -145,7 +148,7 @@ TEST(Generation, fieldsStandAtTheirPositions) {
   EXPECT_EQ("01022010", at(t6, 148, 155));
 }
 
-TEST(Generation, tipo5FollowsTheThirtyTwoBitSum) {
+TEST_P(Generation, tipo5FollowsTheThirtyTwoBitSum) {
   struct Case {
     int32_t DESDEDISSE;
     int32_t FECHABAJA;
@@ -165,8 +168,8 @@ TEST(Generation, tipo5FollowsTheThirtyTwoBitSum) {
   }
 }
 
-TEST(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
-  test::TestFolder t;
+TEST_P(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(5);
   s.workers[2].TELEFONO = "";
@@ -183,7 +186,7 @@ TEST(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
   EXPECT_EQ(QStringList{g.result.path}, t.desk.opened);
 }
 
-TEST(Generation, missingDataOfEveryKind) {
+TEST_P(Generation, missingDataOfEveryKind) {
   using Change = void (*)(sample::Declaration&);
   const Change changes[] = {
       [](sample::Declaration& s) { s.workers[0].APELLIDO1 = ""; },
@@ -199,7 +202,7 @@ TEST(Generation, missingDataOfEveryKind) {
       [](sample::Declaration& s) { s.links[0].BPS = "555"; },
   };
   for (Change change : changes) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     change(s);
@@ -211,7 +214,7 @@ TEST(Generation, missingDataOfEveryKind) {
   }
 }
 
-TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
+TEST_P(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
   struct Case {
     void (*change)(sample::Declaration&);
     const char* message;
@@ -229,7 +232,7 @@ TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
        "El valor de DEC:CANT no cabe en el archivo, en la declaración 2143256-052014"},
   };
   for (const Case& c : cases) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     sample::recount(s);
@@ -243,13 +246,13 @@ TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
   }
 }
 
-TEST(Generation, openFailuresAreToldWithTheDesktopText) {
+TEST_P(Generation, openFailuresAreToldWithTheDesktopText) {
   struct Case {
     int code;
     const char* text;
   };
   for (const Case c : {Case{2, "File not found"}, Case{31, "No program associated with this file"}, Case{33, ""}}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     ASSERT_TRUE(sample::storeDeclaration(*ws, s));
@@ -265,9 +268,9 @@ TEST(Generation, openFailuresAreToldWithTheDesktopText) {
   }
 }
 
-TEST(Generation, aBpsThatLeavesTheFolderIsRefused) {
+TEST_P(Generation, aBpsThatLeavesTheFolderIsRefused) {
   for (const char* bps : {"../x", "a/b", "a\\b", "..", "a\tb", "a:b"}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     s.empresa.BPS = bps;
@@ -282,8 +285,8 @@ TEST(Generation, aBpsThatLeavesTheFolderIsRefused) {
   }
 }
 
-TEST(Generation, aSecondRunReplacesTheFirstFile) {
-  test::TestFolder t;
+TEST_P(Generation, aSecondRunReplacesTheFirstFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(2);
   sample::recount(s);

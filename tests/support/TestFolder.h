@@ -15,12 +15,12 @@ namespace vt::test {
 struct TestFolder {
   TestFolder() = default;
   explicit TestFolder(Engine e) {
-    if (e == Engine::Server) server = std::make_unique<ServerSchema>();
+    if (e == Engine::Server) server = std::make_unique<ServerSchema>(dir.path());
   }
   bool onServer() const { return server != nullptr; }
-  std::unique_ptr<ServerSchema> server;
   QTemporaryDir dir;
   ScriptedDesk desk;
+  std::unique_ptr<ServerSchema> server;
   QString path() const { return dir.path(); }
   QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
   std::unique_ptr<Workspace> workspace(const QString& procedure = QStringLiteral("Test")) {

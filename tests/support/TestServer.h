@@ -65,12 +65,13 @@ struct ServerClient {
   }
 };
 
-// A schema of its own on the test server for one test, named in
-// VANTU_DATABASE while it lives (so that child processes use it too) and
-// dropped afterwards. Fails the test when there is no test server.
+// A schema of its own on the test server for one test's data folder,
+// named in the folder's VT.INI (so that every workspace and child process
+// on the folder uses it) and dropped afterwards. Fails the test when there
+// is no test server.
 class ServerSchema {
  public:
-  ServerSchema() {
+  explicit ServerSchema(const QString& folder) {
     static QAtomicInt counter;
     m_base = testServerUri();
     if (m_base.isEmpty()) {
@@ -80,14 +81,12 @@ class ServerSchema {
     }
     m_name = QStringLiteral("t%1_%2_%3").arg(getpid()).arg(counter.fetchAndAddRelaxed(1)).arg(qint64(time(nullptr)) % 100000);
     m_uri = m_base + (m_base.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + m_name;
-    m_hadEnv = qEnvironmentVariableIsSet("VANTU_DATABASE");
-    m_oldEnv = qgetenv("VANTU_DATABASE");
-    qputenv("VANTU_DATABASE", m_uri.toUtf8());
+    QFile ini(folder + QStringLiteral("/VT.INI"));
+    if (!ini.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write VT.INI";
+    ini.write("[Datos]\nServidor=\"" + m_uri.toUtf8() + "\"\n");
   }
   ~ServerSchema() {
     if (m_base.isEmpty()) return;
-    if (m_hadEnv) qputenv("VANTU_DATABASE", m_oldEnv);
-    else qunsetenv("VANTU_DATABASE");
     ServerClient c(m_base);
     if (c.ok()) PQclear(PQexec(c.conn, ("DROP SCHEMA IF EXISTS \"" + m_name.toStdString() + "\" CASCADE").c_str()));
   }
@@ -104,8 +103,6 @@ class ServerSchema {
 
  private:
   QString m_base, m_uri, m_name;
-  bool m_hadEnv = false;
-  QByteArray m_oldEnv;
 };
 
 }  // namespace vt::test
