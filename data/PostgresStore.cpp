@@ -261,6 +261,24 @@ class PostgresStore final : public RecordStore {
            q(QString::fromLatin1(d.table) + QStringLiteral(".rowid")) + QStringLiteral(" PRIMARY KEY)");
   }
 
+  // NULL written by another client stands for blank or 0, as the columns'
+  // defaults: a trigger stores it so, as SQLite's NOT NULL ON CONFLICT
+  // REPLACE does.
+  QString blanksFunction(const LabelDef& d) const {
+    return schema() + u'.' + q(QString::fromLatin1(d.table) + QStringLiteral(".blanks"));
+  }
+  QString blanksDdl(const LabelDef& d) const {
+    QString body;
+    for (const FieldDef& f : *d.fields) {
+      body += QStringLiteral("NEW.") + q(f.name) + QStringLiteral(" := coalesce(NEW.") + q(f.name) +
+              (f.type == FieldType::String ? QStringLiteral(", ''); ") : QStringLiteral(", 0); "));
+    }
+    return QStringLiteral("CREATE OR REPLACE FUNCTION ") + blanksFunction(d) +
+           QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $vt$BEGIN ") + body + QStringLiteral("RETURN NEW; END$vt$; ") +
+           QStringLiteral("CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON ") + schema() + u'.' + q(d.table) +
+           QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + blanksFunction(d) + QStringLiteral("()");
+  }
+
   // The columns of a key's index: a unique key orders by its components
   // alone, a duplicate key by its components and then the row id.
   static QString indexColumns(const LabelDef& d, const KeyDef& k) {
@@ -565,6 +583,7 @@ class PostgresStore final : public RecordStore {
     Status s = writing([&] {
       Status w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
       if (w) w = exec(tableDdl(d));
+      if (w) w = exec(blanksDdl(d));
       for (const KeyDef& k : *d.keys) {
         if (w) w = exec(indexDdl(d, k));
       }
@@ -634,6 +653,7 @@ class PostgresStore final : public RecordStore {
     m_readOnly.remove(found);
     Status s = writing([&] {
       Status w = exec(QStringLiteral("DROP TABLE ") + from(f));
+      if (w) w = exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + blanksFunction(fileDef(f)) + QStringLiteral("()"));
       if (w && t.engine) {
         Params p;
         p.add(fileDef(f).table);

@@ -97,6 +97,18 @@ struct Plain {
   }
 };
 
+// Another client of the data set, as another program would use it: SQL
+// with quoted names, on the folder's file or in the server's schema.
+void outside(test::TestFolder& t, const char* file, const std::string& sql) {
+  if (t.onServer()) {
+    test::ServerClient c(t.server->uri());
+    ASSERT_TRUE(c.ok()) << PQerrorMessage(c.conn);
+    c.exec(sql);
+  } else {
+    Plain(t.file(file)).exec(sql.c_str());
+  }
+}
+
 std::vector<std::string> textColumn(Workspace& ws, Label l, KeyNo key, const char* field) {
   const LabelDef& d = labelDef(l);
   const FieldDef& f = d.field(d.fieldIndex(field));
@@ -166,6 +178,7 @@ void copyFolder(const QString& from, const QString& to) {
 
 // These suites of the engine's contract run on both engines.
 VT_ON_BOTH_ENGINES(EngineKeys);
+VT_ON_BOTH_ENGINES(EngineOtherClients);
 VT_ON_BOTH_ENGINES(EngineTransactions);
 VT_ON_BOTH_ENGINES(EngineWorkspaces);
 
@@ -407,19 +420,18 @@ TEST_P(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
 
 // ---- other clients ----
 
-TEST(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
-  test::TestFolder t;
+TEST_P(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
+  test::TestFolder t(GetParam());
   {
     auto ws = t.workspace();
     addCompany(*ws, "100", "1", "Propia");
   }
-  {
-    Plain p(t.file("Empresa.tps"));
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE, DIRECCION, PIN) VALUES('200', '2', NULL, 'Calle   ',"
-           " '12345678901234567890')");
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('300', '3', 'Compa\xC3\xB1\xC3\xAD" "a "
-           "con un nombre mucho m\xC3\xA1s largo que cuarenta')");
-  }
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\", \"DIRECCION\", \"PIN\") VALUES('200', '2', NULL, 'Calle   ',"
+          " '12345678901234567890')");
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\") VALUES('300', '3', 'Compa\xC3\xB1\xC3\xAD" "a "
+          "con un nombre mucho m\xC3\xA1s largo que cuarenta')");
   auto ws = t.workspace();
   auto& e = ws->rec<Label::Empresa>();
   ws->clear(Label::Empresa);
@@ -437,19 +449,17 @@ TEST(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
   EXPECT_EQ(3, countOf(*ws, Label::Empresa));
 }
 
-TEST(EngineOtherClients, keyOrderedReadsMoveOnPastRowsTheRecordCannotHoldExactly) {
-  test::TestFolder t;
+TEST_P(EngineOtherClients, keyOrderedReadsMoveOnPastRowsTheRecordCannotHoldExactly) {
+  test::TestFolder t(GetParam());
   {
     auto ws = t.workspace();
     addCompany(*ws, "100", "1", "alfa");
     addCompany(*ws, "300", "3", "gamma");
   }
-  {
-    Plain p(t.file("Empresa.tps"));
-    // Trailing blanks, a key longer than its field, a number in a text key.
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('200', '2', 'beta   '),"
-           " ('123456789012345678', '9', 'delta'), (250, '5', 'beta')");
-  }
+  // Trailing blanks, a key longer than its field, a number in a text key.
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\") VALUES('200', '2', 'beta   '),"
+          " ('123456789012345678', '9', 'delta'), (250, '5', 'beta')");
   auto ws = t.workspace();
   ws->clear(Label::Empresa);
   EXPECT_EQ((std::vector<std::string>{"alfa", "beta", "beta", "delta", "gamma"}),
