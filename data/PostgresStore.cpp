@@ -577,9 +577,7 @@ class PostgresStore final : public RecordStore {
     const LabelDef& d = fileDef(f);
     m_open.remove(int(f));
     m_readOnly.remove(int(f));
-    if (m_depth == 0) {
-      if (Status s = ensureSchema(); !s) return s;
-    }
+    if (Status s = ensureSchema(); !s) return s;
     Status s = writing([&] {
       Status w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
       if (w) w = exec(tableDdl(d));
