@@ -198,8 +198,19 @@ class PostgresStore final : public RecordStore {
 
   // The status of a failed statement.
   Status failure(const Result& res, const QString& what = QString()) {
-    const bool lost = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+    // A server shut down, crashed or out of reach: the connection is gone,
+    // whether or not libpq has noticed yet. An error that did not come from
+    // the server (no SQLSTATE) is the connection's.
+    const QByteArray st = res.sqlState();
+    const bool lost = !m_conn || PQstatus(m_conn) != CONNECTION_OK || st.isEmpty() || st.startsWith("57P") ||
+                      st.startsWith("08");
     const QString detail = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "").trimmed();
+    if (lost && m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+      // Not to be used again: the next operation connects anew.
+      PQfinish(m_conn);
+      m_conn = nullptr;
+      m_prepared.clear();
+    }
     if (m_depth > 0) m_aborted = true;
     if (lost) {
       if (m_depth > 0) m_lost = true;
