@@ -555,7 +555,11 @@ class PostgresStore final : public RecordStore {
     if (Status c = connection(); !c) return c;
     TableInfo t;
     if (Status s = tableInfo(f, t); !s) return s;
-    if (!t.exists) return makeStatus(err::NoFile);
+    if (!t.exists) {
+      m_missing.insert(int(f));
+      return makeStatus(err::NoFile);
+    }
+    m_missing.remove(int(f));
     if (!readOnly && !t.canWrite) return makeStatus(err::NoAccess);
     m_open.remove(int(f));
     m_readOnly.remove(int(f));
@@ -588,9 +592,22 @@ class PostgresStore final : public RecordStore {
     const LabelDef& d = fileDef(f);
     m_open.remove(int(f));
     m_readOnly.remove(int(f));
-    if (Status s = ensureSchema(); !s) return s;
+    // Made under the data set's writer lock, so that stations creating it
+    // at once make it once. A table found missing that another station
+    // made meanwhile is kept and opened as it is.
+    const bool wasMissing = m_missing.contains(int(f));
+    bool madeElsewhere = false;
     Status s = writing([&] {
-      Status w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
+      Status w = ensureSchema();
+      if (w && wasMissing) {
+        TableInfo now;
+        w = tableInfo(f, now);
+        if (w && now.exists) {
+          madeElsewhere = true;
+          return w;
+        }
+      }
+      if (w) w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
       if (w) w = exec(tableDdl(d));
       if (w) w = exec(blanksDdl(d));
       for (const KeyDef& k : *d.keys) {
@@ -601,6 +618,8 @@ class PostgresStore final : public RecordStore {
     });
     forget(f);
     if (!s) return s;
+    m_missing.remove(int(f));
+    if (madeElsewhere) return openFile(f, false);
     m_open.insert(int(f));
     return {};
   }
@@ -1037,6 +1056,7 @@ class PostgresStore final : public RecordStore {
   std::set<std::string> m_prepared;
   QSet<int> m_open;
   QSet<int> m_readOnly;
+  QSet<int> m_missing;  // found missing by the last open
   int m_depth = 0;
   bool m_aborted = false;  // a statement failed: the transaction can only roll back
   bool m_lost = false;     // the connection went during the transaction
