@@ -83,4 +83,9 @@ class RecordStore {
 // folder's catalog "VT.db", with the data files attached as they are used.
 std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder);
 
+// The PostgreSQL implementation: one connection to the server of `source`,
+// the data set in its schema, one table per file.
+struct DataSource;
+std::unique_ptr<RecordStore> makePostgresStore(const DataSource& source);
+
 }  // namespace vt

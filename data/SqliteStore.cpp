@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "RecordStore.h"
+#include "StoreCommon.h"
 
 namespace vt {
 namespace {
@@ -29,7 +30,6 @@ namespace {
 constexpr const char* kEngineTable = "vt_engine";
 constexpr int kMaxAttached = 10;
 constexpr int kDefaultWaitMs = 2000;
-constexpr int kVerifierRounds = 4096;
 
 QString q(const char* ident) { return u'"' + QString::fromLatin1(ident) + u'"'; }
 
@@ -76,36 +76,6 @@ QString normalized(QString s) {
   s.remove(u'"');
   s.remove(u' ');
   return s;
-}
-
-QString layoutSignature(const LabelDef& d) {
-  QString s = QString::fromLatin1(d.table) + u'(';
-  for (const FieldDef& f : *d.fields) s += QString::fromLatin1(f.name) + u':' + sqlType(f) + u',';
-  return s + u')';
-}
-
-QByteArray verifier(const QByteArray& salt, const QString& password) {
-  QByteArray h = salt + password.toUtf8();
-  for (int i = 0; i < kVerifierRounds; ++i) {
-    h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
-  }
-  return h.toHex();
-}
-
-// Verifiers already checked in this process, so that each open does not pay
-// the hashing again.
-bool verifierMatches(const QByteArray& salt, const QByteArray& stored) {
-  static QMutex mutex;
-  static QSet<QByteArray> known;
-  const QByteArray id = salt + ':' + stored;
-  {
-    QMutexLocker lock(&mutex);
-    if (known.contains(id)) return true;
-  }
-  if (verifier(QByteArray::fromHex(salt), ownerPassword()) != stored) return false;
-  QMutexLocker lock(&mutex);
-  known.insert(id);
-  return true;
 }
 
 class Stmt {
@@ -321,7 +291,7 @@ class SqliteStore final : public RecordStore {
       if (v.contains(QStringLiteral("layout")) && v.value(QStringLiteral("layout")) != layoutSignature(d).toUtf8())
         return makeStatus(err::InvalidFile, QStringLiteral("the file was written for another layout"));
       if (v.contains(QStringLiteral("verifier")) &&
-          !verifierMatches(v.value(QStringLiteral("salt")), v.value(QStringLiteral("verifier"))))
+          !ownerVerifierMatches(v.value(QStringLiteral("salt")), v.value(QStringLiteral("verifier"))))
         return makeStatus(err::BadPassword);
     } else if (!readOnly) {
       // A file made by another client that follows the storage contract.
@@ -393,7 +363,7 @@ class SqliteStore final : public RecordStore {
     const std::pair<QByteArray, QByteArray> rows[] = {
         {"layout", layoutSignature(d).toUtf8()},
         {"salt", salt.toHex()},
-        {"verifier", verifier(salt, ownerPassword())}};
+        {"verifier", passwordVerifier(salt, ownerPassword())}};
     for (const auto& r : rows) {
       sqlite3_bind_text(put.get(), 1, r.first.constData(), int(r.first.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(put.get(), 2, r.second.constData(), int(r.second.size()), SQLITE_TRANSIENT);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DataSource.h"
 #include "RecordStore.h"
 
 namespace vt {
@@ -120,7 +121,10 @@ ReadTransaction::~ReadTransaction() {
 // ---- Workspace ----
 
 Workspace::Workspace(const QString& folder, Desk& desk, const QString& procedure)
-    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(makeSqliteStore(folder)) {
+    : Workspace(folder, desk, makeStore(folder), procedure) {}
+
+Workspace::Workspace(const QString& folder, Desk& desk, std::unique_ptr<RecordStore> store, const QString& procedure)
+    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(std::move(store)) {
   for (int i = 0; i < kLabelCount; ++i) {
     const LabelDef& d = labelDef(Label(i));
     m_state[size_t(i)].record.assign(d.size, 0);

@@ -109,6 +109,10 @@ class Transaction {
 class Workspace {
  public:
   Workspace(const QString& folder, Desk& desk, const QString& procedure = QStringLiteral("Main"));
+  // A workspace over a store of the caller's choosing, whatever the
+  // folder's settings say (copying a data set between engines).
+  Workspace(const QString& folder, Desk& desk, std::unique_ptr<RecordStore> store,
+            const QString& procedure = QStringLiteral("Main"));
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;

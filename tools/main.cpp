@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataSource.h"
 #include "Tool.h"
 
 namespace vt::tool {
@@ -51,7 +52,7 @@ int usageError(const QString& text) {
 using namespace vt::tool;
 
 static int usage() {
-  std::fprintf(stderr, "usage: vantu-tool [--dir DIR] COMMAND [ARGS]\ncommands:\n");
+  std::fprintf(stderr, "usage: vantu-tool [--dir DIR] [--database URI] COMMAND [ARGS]\ncommands:\n");
   for (const Command& c : commands()) std::fprintf(stderr, "  %s\n", c.usage);
   return 2;
 }
@@ -61,7 +62,7 @@ static int usage() {
 static bool drawsText(int argc, char** argv) {
 #ifdef VT_HAS_REPORT
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--dir") == 0) {
+    if (std::strcmp(argv[i], "--dir") == 0 || std::strcmp(argv[i], "--database") == 0) {
       ++i;
       continue;
     }
@@ -86,8 +87,11 @@ int main(int argc, char** argv) {
   QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   QString folder = QDir::currentPath();
-  if (args.size() >= 2 && args[0] == QLatin1String("--dir")) {
-    folder = args[1];
+  // Global options: the data folder, and the server that holds its data
+  // set (it wins over VT.INI and VANTU_DATABASE).
+  while (args.size() >= 2 && (args[0] == QLatin1String("--dir") || args[0] == QLatin1String("--database"))) {
+    if (args[0] == QLatin1String("--dir")) folder = args[1];
+    else qputenv("VANTU_DATABASE", args[1].toUtf8());
     args = args.mid(2);
   }
   if (args.isEmpty()) return usage();
@@ -98,6 +102,10 @@ int main(int argc, char** argv) {
       std::fprintf(stdout, "ERROR\tNo se puede usar la carpeta de datos: %s\n", local(folder).constData());
       return 1;
     }
+    // A server URI that may not be used (one carrying a password) is
+    // refused before anything connects.
+    if (const vt::DataSource source = vt::dataSourceOf(QDir::currentPath()); !source.refusal.isEmpty())
+      return usageError(source.refusal);
     LineDesk desk(stdout);
     Context ctx{QDir::currentPath(), args, desk, stdout};
     return c.run(ctx);

@@ -6,7 +6,7 @@
 //   EngineChild nocreate FOLDER   open Trabajadores (missing), then Empresa
 //   EngineChild crash FOLDER K    the crash scenario, ended at the K-th write,
 //                                 sync or delete of its commit (0: never)
-//   EngineChild hold FOLDER       take the folder's write lock until stdin ends
+//   EngineChild hold FOLDER       take the data set's writer lock until stdin ends
 #include <sqlite3.h>
 
 #include <QDir>
@@ -17,6 +17,7 @@
 
 #include "CrashScenario.h"
 #include "CrashVfs.h"
+#include "RecordStore.h"
 #include "ScriptedDesk.h"
 #include "Workspace.h"
 
@@ -77,17 +78,16 @@ int crash(const QString& folder, int k) {
   return s.ok() ? 0 : 2;
 }
 
+// Takes the data set's writer lock through the engine, as another station's
+// transaction does, whichever engine the folder uses.
 int hold(const QString& folder) {
-  sqlite3* db = nullptr;
-  const QByteArray path = QDir(folder).filePath(QStringLiteral("VT.db")).toUtf8();
-  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return 3;
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+  ScriptedDesk desk;
+  Workspace ws(folder, desk);
+  if (!ws.lock(Label::Empresa, 1)) return 4;
   std::cout << "locked" << std::endl;
   for (int c; (c = std::getchar()) != EOF;) {
   }
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  ws.store().rollback();
   return 0;
 }
 

@@ -97,6 +97,18 @@ struct Plain {
   }
 };
 
+// Another client of the data set, as another program would use it: SQL
+// with quoted names, on the folder's file or in the server's schema.
+void outside(test::TestFolder& t, const char* file, const std::string& sql) {
+  if (t.onServer()) {
+    test::ServerClient c(t.server->uri());
+    ASSERT_TRUE(c.ok()) << PQerrorMessage(c.conn);
+    c.exec(sql);
+  } else {
+    Plain(t.file(file)).exec(sql.c_str());
+  }
+}
+
 std::vector<std::string> textColumn(Workspace& ws, Label l, KeyNo key, const char* field) {
   const LabelDef& d = labelDef(l);
   const FieldDef& f = d.field(d.fieldIndex(field));
@@ -164,8 +176,14 @@ void copyFolder(const QString& from, const QString& to) {
 
 // ---- keys ----
 
-TEST(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
-  test::TestFolder t;
+// These suites of the engine's contract run on both engines.
+VT_ON_BOTH_ENGINES(EngineKeys);
+VT_ON_BOTH_ENGINES(EngineOtherClients);
+VT_ON_BOTH_ENGINES(EngineTransactions);
+VT_ON_BOTH_ENGINES(EngineWorkspaces);
+
+TEST_P(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addWorker(*ws, 1, "DO", "ab123", "Perez", "Juan"));
   ASSERT_TRUE(addWorker(*ws, 1, "DO", "777", "Perez", "Juan"));  // same names: duplicate key
@@ -176,8 +194,8 @@ TEST(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
   EXPECT_EQ(4, countOf(*ws, Label::Trabajadores));
 }
 
-TEST(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
-  test::TestFolder t;
+TEST_P(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addLink(*ws, "100", "210000000011", "1234567"));
   const Status again = addLink(*ws, "100", "299999999999", "1234567");
@@ -188,8 +206,8 @@ TEST(EngineKeys, workerLinkIsUniquePerCompanyNumberWhateverTheRut) {
   EXPECT_EQ(3, countOf(*ws, Label::TrabEmpre));
 }
 
-TEST(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
-  test::TestFolder t;
+TEST_P(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ASSERT_TRUE(addDeclaration(*ws, "100", "", 2460311, "210000000011"));
   EXPECT_EQ(err::DupKey, addDeclaration(*ws, "100", "", 2460311, "299999999999").code);
@@ -199,8 +217,8 @@ TEST(EngineKeys, declarationIsUniquePerCompanyContractorAndMonth) {
   EXPECT_EQ(3, countOf(*ws, Label::Declaracion));
 }
 
-TEST(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
-  test::TestFolder t;
+TEST_P(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "100", "1", "Uno");
   addCompany(*ws, "200", "2", "Dos");
@@ -222,13 +240,13 @@ TEST(EngineKeys, putIsRefusedOnADuplicateAndLeavesTheRecord) {
             textColumn(*ws, Label::Empresa, Empresa::CLAVENOMBREEMPRESA, "NOMBRE"));
 }
 
-TEST(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
+TEST_P(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
   const std::vector<int> codes = {65535, 1, 0, 32768, 256, 255, 32767, 2};
   struct Case { Label label; KeyNo key; const char* field; };
   for (const Case c : {Case{Label::Paises, Paises::CLAVECODPAIS, "CODPAIS"},
                        Case{Label::Categorias, Categorias::CLAVECODCAT, "CODCAT"},
                        Case{Label::CausalBaja, CausalBaja::CLAVECODBAJA, "CODBAJA"}}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     const LabelDef& d = labelDef(c.label);
     const FieldDef& f = d.field(d.fieldIndex(c.field));
@@ -246,8 +264,8 @@ TEST(EngineKeys, codeKeysReadAscendingFromZeroTo65535) {
   }
 }
 
-TEST(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
-  test::TestFolder t;
+TEST_P(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "1", "1", "beta");
   addCompany(*ws, "2", "2", "\xD1" "and\xFA");  // Ñandú
@@ -263,8 +281,8 @@ TEST(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
   EXPECT_TRUE(ws->rec<Label::Empresa>().BPS == "5");
 }
 
-TEST(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
-  test::TestFolder t;
+TEST_P(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   {
     Transaction tx(*ws, {Label::DeclaraTra}, 1);
@@ -313,8 +331,8 @@ TEST(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
   EXPECT_EQ(12, n);
 }
 
-TEST(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
-  test::TestFolder t;
+TEST_P(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   {
     Transaction tx(*ws, {Label::Categorias}, 1);
@@ -354,8 +372,8 @@ TEST(EngineKeys, previousReadsBackFromTheLastRecordReadAcrossBatches) {
 
 // ---- workspaces ----
 
-TEST(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) {
-  test::TestFolder t;
+TEST_P(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) {
+  test::TestFolder t(GetParam());
   auto a = t.workspace();
   auto b = t.workspace();
   for (const char* bps : {"1", "2", "3", "4"}) addCompany(*a, bps, "R");
@@ -382,8 +400,8 @@ TEST(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions) 
   EXPECT_TRUE(a->rec<Label::Empresa>().NOMBRE == "cambiado");
 }
 
-TEST(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
-  test::TestFolder t;
+TEST_P(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   for (const char* bps : {"1", "2", "3"}) addCompany(*ws, bps, "R");
   ws->clear(Label::Empresa);
@@ -402,19 +420,18 @@ TEST(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
 
 // ---- other clients ----
 
-TEST(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
-  test::TestFolder t;
+TEST_P(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
+  test::TestFolder t(GetParam());
   {
     auto ws = t.workspace();
     addCompany(*ws, "100", "1", "Propia");
   }
-  {
-    Plain p(t.file("Empresa.tps"));
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE, DIRECCION, PIN) VALUES('200', '2', NULL, 'Calle   ',"
-           " '12345678901234567890')");
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('300', '3', 'Compa\xC3\xB1\xC3\xAD" "a "
-           "con un nombre mucho m\xC3\xA1s largo que cuarenta')");
-  }
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\", \"DIRECCION\", \"PIN\") VALUES('200', '2', NULL, 'Calle   ',"
+          " '12345678901234567890')");
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\") VALUES('300', '3', 'Compa\xC3\xB1\xC3\xAD" "a "
+          "con un nombre mucho m\xC3\xA1s largo que cuarenta')");
   auto ws = t.workspace();
   auto& e = ws->rec<Label::Empresa>();
   ws->clear(Label::Empresa);
@@ -432,19 +449,17 @@ TEST(EngineOtherClients, rowsWrittenByAPlainClientReadLikeTheProgramsOwn) {
   EXPECT_EQ(3, countOf(*ws, Label::Empresa));
 }
 
-TEST(EngineOtherClients, keyOrderedReadsMoveOnPastRowsTheRecordCannotHoldExactly) {
-  test::TestFolder t;
+TEST_P(EngineOtherClients, keyOrderedReadsMoveOnPastRowsTheRecordCannotHoldExactly) {
+  test::TestFolder t(GetParam());
   {
     auto ws = t.workspace();
     addCompany(*ws, "100", "1", "alfa");
     addCompany(*ws, "300", "3", "gamma");
   }
-  {
-    Plain p(t.file("Empresa.tps"));
-    // Trailing blanks, a key longer than its field, a number in a text key.
-    p.exec("INSERT INTO Empresa(BPS, RUT, NOMBRE) VALUES('200', '2', 'beta   '),"
-           " ('123456789012345678', '9', 'delta'), (250, '5', 'beta')");
-  }
+  // Trailing blanks, a key longer than its field, a number in a text key.
+  outside(t, "Empresa.tps",
+          "INSERT INTO \"Empresa\"(\"BPS\", \"RUT\", \"NOMBRE\") VALUES('200', '2', 'beta   '),"
+          " ('123456789012345678', '9', 'delta'), (250, '5', 'beta')");
   auto ws = t.workspace();
   ws->clear(Label::Empresa);
   EXPECT_EQ((std::vector<std::string>{"alfa", "beta", "beta", "delta", "gamma"}),
@@ -706,8 +721,8 @@ TEST(EngineOpening, aFolderWhereNothingCanBeCreatedLosesNothing) {
 
 // ---- transactions ----
 
-TEST(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterItsWait) {
-  test::TestFolder t;
+TEST_P(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterItsWait) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "1", "1");
   ASSERT_TRUE(ws->open(Label::TrabEmpre));
@@ -738,8 +753,8 @@ TEST(EngineTransactions, aWriteLockHeldByAnotherProcessEndsTheTransactionAfterIt
   EXPECT_EQ(2, countOf(*ws, Label::Empresa));
 }
 
-TEST(EngineTransactions, anotherWorkspacesTransactionHoldsTheFolderAndItsRollbackLeavesNothing) {
-  test::TestFolder t;
+TEST_P(EngineTransactions, anotherWorkspacesTransactionHoldsTheFolderAndItsRollbackLeavesNothing) {
+  test::TestFolder t(GetParam());
   auto a = t.workspace();
   auto b = t.workspace();
   addCompany(*a, "1", "1");

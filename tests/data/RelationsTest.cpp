@@ -19,8 +19,8 @@ constexpr int32_t kApril = 2460402;  // 01/04/2024
 // A small folder: two companies, two workers, links, and declarations of
 // company 100 (its own, two lines) and of company 200 done under contract
 // for company 100 (one line).
-struct Relations_ : ::testing::Test {
-  test::TestFolder t;
+struct Relations_ : ::testing::TestWithParam<test::Engine> {
+  test::TestFolder t{GetParam()};
   std::unique_ptr<Workspace> ws = t.workspace();
 
   void SetUp() override {
@@ -162,7 +162,10 @@ TEST(RelationsTable, relatedLabelsReachEveryFileInBothDirections) {
   EXPECT_EQ(std::vector<Label>{Label::Trabajant}, relatedLabels(Label::Trabajant));
 }
 
-TEST_F(Relations_, deletingACompanyTakesItsDeclarationsLinesAndLinksButNotThoseItContracted) {
+INSTANTIATE_TEST_SUITE_P(Engines, Relations_, ::testing::Values(test::Engine::Embedded, test::Engine::Server),
+                         test::engineName);
+
+TEST_P(Relations_, deletingACompanyTakesItsDeclarationsLinesAndLinksButNotThoseItContracted) {
   // The frame has the previous-version files open too: the delete must
   // still reach all ten files of the relations.
   ASSERT_TRUE(ws->open(Label::Trabajant));
@@ -179,7 +182,7 @@ TEST_F(Relations_, deletingACompanyTakesItsDeclarationsLinesAndLinksButNotThoseI
   EXPECT_EQ(2, count(Label::Trabajadores));
 }
 
-TEST_F(Relations_, deletingADeclaredWorkerIsRefusedAndKeepsItsLinks) {
+TEST_P(Relations_, deletingADeclaredWorkerIsRefusedAndKeepsItsLinks) {
   readWorker("111");
   const Status s = deleteWithDependants(*ws, Label::Trabajadores);
   EXPECT_EQ(err::Referenced, s.code);
@@ -193,7 +196,7 @@ TEST_F(Relations_, deletingADeclaredWorkerIsRefusedAndKeepsItsLinks) {
   EXPECT_EQ(3, count(Label::DeclaraTra));
 }
 
-TEST_F(Relations_, deletingAnUndeclaredWorkerTakesItsLinks) {
+TEST_P(Relations_, deletingAnUndeclaredWorkerTakesItsLinks) {
   readWorker("222");
   ASSERT_TRUE(deleteWithDependants(*ws, Label::Trabajadores));
   EXPECT_TRUE(t.desk.messages.empty());
@@ -201,14 +204,14 @@ TEST_F(Relations_, deletingAnUndeclaredWorkerTakesItsLinks) {
   EXPECT_EQ((Strings{"111", "111"}), column(Label::TrabEmpre, "DOCUMENTO"));
 }
 
-TEST_F(Relations_, deletingADeclarationTakesOnlyItsLines) {
+TEST_P(Relations_, deletingADeclarationTakesOnlyItsLines) {
   readDeclaration("200", "100", kMarch);
   ASSERT_TRUE(deleteWithDependants(*ws, Label::Declaracion));
   EXPECT_EQ((Strings{"", ""}), column(Label::DeclaraTra, "BPSSUB"));
   EXPECT_EQ(Strings{"100"}, column(Label::Declaracion, "BPS"));
 }
 
-TEST_F(Relations_, aDeleteThatCannotFrameItsTransactionChangesNothing) {
+TEST_P(Relations_, aDeleteThatCannotFrameItsTransactionChangesNothing) {
   for (Label l : relatedLabels(Label::Empresa)) ASSERT_TRUE(ws->open(l));
   auto other = t.workspace();
   Transaction hold(*other, {Label::Empresa}, 1);
@@ -225,7 +228,7 @@ TEST_F(Relations_, aDeleteThatCannotFrameItsTransactionChangesNothing) {
   EXPECT_EQ(3, count(Label::DeclaraTra));
 }
 
-TEST_F(Relations_, aReadOnlyCodeFileDoesNotStopADeleteThatNeverWritesIt) {
+TEST_P(Relations_, aReadOnlyCodeFileDoesNotStopADeleteThatNeverWritesIt) {
   for (Label l : {Label::Paises, Label::Categorias, Label::CausalBaja}) {
     ASSERT_TRUE(ws->open(l));
     ws->close(l);
@@ -256,7 +259,7 @@ TEST_F(Relations_, aReadOnlyCodeFileDoesNotStopADeleteThatNeverWritesIt) {
   EXPECT_EQ(1, count(Label::Paises));
 }
 
-TEST_F(Relations_, changingAWorkersDocumentCarriesItToLinksAndLines) {
+TEST_P(Relations_, changingAWorkersDocumentCarriesItToLinksAndLines) {
   readWorker("111");
   const std::vector<char> before(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + 273);
   ws->rec<Label::Trabajadores>().DOCUMENTO = "999";
@@ -267,7 +270,7 @@ TEST_F(Relations_, changingAWorkersDocumentCarriesItToLinksAndLines) {
   EXPECT_EQ((Strings{"999", "999", "999"}), column(Label::DeclaraTra, "DOCUMENTO"));
 }
 
-TEST_F(Relations_, changingADeclarationsMonthCarriesItToItsLinesOnly) {
+TEST_P(Relations_, changingADeclarationsMonthCarriesItToItsLinesOnly) {
   readDeclaration("100", "", kMarch);
   ws->rec<Label::Declaracion>().MES = kApril;
   ASSERT_TRUE(changeWithDependants(*ws, Label::Declaracion, nullptr));
@@ -275,7 +278,7 @@ TEST_F(Relations_, changingADeclarationsMonthCarriesItToItsLinesOnly) {
             column(Label::DeclaraTra, "MES"));
 }
 
-TEST_F(Relations_, changingACompanyKeyCascadesThroughItsDeclarationsToTheirLines) {
+TEST_P(Relations_, changingACompanyKeyCascadesThroughItsDeclarationsToTheirLines) {
   readCompany("100", "R1");
   ws->rec<Label::Empresa>().BPS = "101";
   ASSERT_TRUE(changeWithDependants(*ws, Label::Empresa, nullptr));
@@ -286,7 +289,7 @@ TEST_F(Relations_, changingACompanyKeyCascadesThroughItsDeclarationsToTheirLines
   EXPECT_EQ((Strings{"", "100"}), column(Label::Declaracion, "BPSSUB"));
 }
 
-TEST_F(Relations_, aCascadeThatHitsADuplicateRollsEveryFileBack) {
+TEST_P(Relations_, aCascadeThatHitsADuplicateRollsEveryFileBack) {
   // Company 200 takes number 100: its link to worker 111 would then repeat
   // the link of company 100 to the same worker.
   readCompany("200", "R2");
@@ -303,7 +306,7 @@ TEST_F(Relations_, aCascadeThatHitsADuplicateRollsEveryFileBack) {
   EXPECT_EQ((Strings{"100", "200"}), column(Label::Declaracion, "BPS"));
 }
 
-TEST_F(Relations_, aSecondDeclarationOfTheSameCompanyAndMonthIsADuplicateKey) {
+TEST_P(Relations_, aSecondDeclarationOfTheSameCompanyAndMonthIsADuplicateKey) {
   ws->clear(Label::Declaracion);
   auto& d = ws->rec<Label::Declaracion>();
   d.BPS = "100";
@@ -320,7 +323,7 @@ TEST_F(Relations_, aSecondDeclarationOfTheSameCompanyAndMonthIsADuplicateKey) {
   EXPECT_TRUE(ws->rec<Label::Declaracion>().RUT == "OTRO");
 }
 
-TEST_F(Relations_, aLineWhoseDocumentBelongsToNoWorkerIsNotAdded) {
+TEST_P(Relations_, aLineWhoseDocumentBelongsToNoWorkerIsNotAdded) {
   ws->clear(Label::DeclaraTra);
   auto& d = ws->rec<Label::DeclaraTra>();
   d.BPS = "100";
@@ -337,7 +340,7 @@ TEST_F(Relations_, aLineWhoseDocumentBelongsToNoWorkerIsNotAdded) {
   EXPECT_EQ(3, count(Label::DeclaraTra));
 }
 
-TEST_F(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
+TEST_P(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
   struct Case {
     uint16_t pais;
     const char* tipo;

@@ -31,8 +31,11 @@ std::vector<std::string> readAll(Workspace& ws, Label l, KeyNo key, int field) {
 
 }  // namespace
 
-TEST(Workspace, primaryKeyRefusesDuplicateIgnoringCaseAndTrailingBlanks) {
-  test::TestFolder t;
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(WorkspaceState);
+
+TEST_P(WorkspaceState, primaryKeyRefusesDuplicateIgnoringCaseAndTrailingBlanks) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   addCompany(*ws, "100", "A", "Uno");
   ws->clear(Label::Empresa);
@@ -46,8 +49,8 @@ TEST(Workspace, primaryKeyRefusesDuplicateIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(1, n);
 }
 
-TEST(Workspace, readsInKeyOrderAcrossBatchesBothWays) {
-  test::TestFolder t;
+TEST_P(WorkspaceState, readsInKeyOrderAcrossBatchesBothWays) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   {
     Transaction tx(*ws, {Label::Paises}, 1);
@@ -77,8 +80,8 @@ TEST(Workspace, readsInKeyOrderAcrossBatchesBothWays) {
   EXPECT_EQ(1099, ws->rec<Label::Paises>().CODPAIS);
 }
 
-TEST(Workspace, textKeepsFirstCharactersAndBlankEqualsEmpty) {
-  test::TestFolder t;
+TEST_P(WorkspaceState, textKeepsFirstCharactersAndBlankEqualsEmpty) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   ws->clear(Label::Paises);
   ws->rec<Label::Paises>().CODPAIS = 1;
@@ -93,8 +96,8 @@ TEST(Workspace, textKeepsFirstCharactersAndBlankEqualsEmpty) {
   EXPECT_TRUE(blank == "");
 }
 
-TEST(Workspace, duplicateKeysKeepBothLinesAndPutRewritesLastRead) {
-  test::TestFolder t;
+TEST_P(WorkspaceState, duplicateKeysKeepBothLinesAndPutRewritesLastRead) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   for (int i = 0; i < 2; ++i) {
     ws->clear(Label::DeclaraTra);

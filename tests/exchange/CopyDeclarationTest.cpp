@@ -39,7 +39,10 @@ struct Stored {
 
 }  // namespace
 
-TEST(CopyDeclaration, copiesHeaderAndLinesToTheNewMonth) {
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(CopyDeclaration);
+
+TEST_P(CopyDeclaration, copiesHeaderAndLinesToTheNewMonth) {
   Stored d;
   d.t.desk.answer(Yes);
   EXPECT_EQ(CopyOutcome::Copied, copyDeclaration(*d.ws, sample::month(4, 2014)));
@@ -62,7 +65,7 @@ TEST(CopyDeclaration, copiesHeaderAndLinesToTheNewMonth) {
   EXPECT_EQ(expected, sample::records(*d.ws, Label::DeclaraTra));
 }
 
-TEST(CopyDeclaration, refusesAnExistingDeclarationAMonthOfZeroAndANo) {
+TEST_P(CopyDeclaration, refusesAnExistingDeclarationAMonthOfZeroAndANo) {
   struct Case {
     int32_t month;
     Button answer;

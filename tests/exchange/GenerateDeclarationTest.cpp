@@ -60,6 +60,9 @@ struct OrderCase {
 
 class LineOrder : public testing::TestWithParam<OrderCase> {};
 
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(Generation);
+
 TEST_P(LineOrder, followsTheDeclaration) {
   const OrderCase c = GetParam();
   test::TestFolder t;
@@ -106,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Declarations, LineOrder,
                                          OrderCase{3, true, false, "I123464646F"},
                                          OrderCase{3, false, true, "I124645646F"}));
 
-TEST(Generation, askFirstAndWritesNothingWithoutYes) {
-  test::TestFolder t;
+TEST_P(Generation, askFirstAndWritesNothingWithoutYes) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(1);
   ASSERT_TRUE(sample::storeDeclaration(*ws, s));
@@ -124,8 +127,8 @@ TEST(Generation, askFirstAndWritesNothingWithoutYes) {
   EXPECT_EQ(std::vector<std::string>{"earlier"}, sample::fileLines(t.file("2143256-052014.txt")));
 }
 
-TEST(Generation, fieldsStandAtTheirPositions) {
-  test::TestFolder t;
+TEST_P(Generation, fieldsStandAtTheirPositions) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(1, sample::month(3, 2014));
   s.empresa.NOMBRE = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40 characters
@@ -173,7 +176,7 @@ TEST(Generation, fieldsStandAtTheirPositions) {
   EXPECT_EQ("01022010", at(t6, 148, 155));
 }
 
-TEST(Generation, tipo5FollowsTheThirtyTwoBitSum) {
+TEST_P(Generation, tipo5FollowsTheThirtyTwoBitSum) {
   struct Case {
     int32_t DESDEDISSE;
     int32_t FECHABAJA;
@@ -193,8 +196,8 @@ TEST(Generation, tipo5FollowsTheThirtyTwoBitSum) {
   }
 }
 
-TEST(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
-  test::TestFolder t;
+TEST_P(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(5);
   s.workers[2].TELEFONO = "";
@@ -211,7 +214,7 @@ TEST(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
   EXPECT_EQ(QStringList{g.result.path}, t.desk.opened);
 }
 
-TEST(Generation, missingDataOfEveryKind) {
+TEST_P(Generation, missingDataOfEveryKind) {
   using Change = void (*)(sample::Declaration&);
   const Change changes[] = {
       [](sample::Declaration& s) { s.workers[0].APELLIDO1 = ""; },
@@ -227,7 +230,7 @@ TEST(Generation, missingDataOfEveryKind) {
       [](sample::Declaration& s) { s.links[0].BPS = "555"; },
   };
   for (Change change : changes) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     change(s);
@@ -239,7 +242,7 @@ TEST(Generation, missingDataOfEveryKind) {
   }
 }
 
-TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
+TEST_P(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
   struct Case {
     void (*change)(sample::Declaration&);
     const char* message;
@@ -257,7 +260,7 @@ TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
        "El valor de DEC:CANT no cabe en el archivo, en la declaración 2143256-052014"},
   };
   for (const Case& c : cases) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     sample::recount(s);
@@ -271,13 +274,13 @@ TEST(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
   }
 }
 
-TEST(Generation, openFailuresAreToldWithTheDesktopText) {
+TEST_P(Generation, openFailuresAreToldWithTheDesktopText) {
   struct Case {
     int code;
     const char* text;
   };
   for (const Case c : {Case{2, "File not found"}, Case{31, "No program associated with this file"}, Case{33, ""}}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     sample::recount(s);
@@ -294,9 +297,9 @@ TEST(Generation, openFailuresAreToldWithTheDesktopText) {
   }
 }
 
-TEST(Generation, aBpsThatLeavesTheFolderIsRefused) {
+TEST_P(Generation, aBpsThatLeavesTheFolderIsRefused) {
   for (const char* bps : {"../x", "a/b", "a\\b", "..", "a\tb", "a:b"}) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
     s.empresa.BPS = bps;
@@ -311,8 +314,8 @@ TEST(Generation, aBpsThatLeavesTheFolderIsRefused) {
   }
 }
 
-TEST(Generation, aSecondRunReplacesTheFirstFile) {
-  test::TestFolder t;
+TEST_P(Generation, aSecondRunReplacesTheFirstFile) {
+  test::TestFolder t(GetParam());
   auto ws = t.workspace();
   sample::Declaration s = sample::simple(2);
   sample::recount(s);

@@ -169,10 +169,13 @@ class OtherWindow : public Progress {
 
 }  // namespace
 
-TEST(ImportAtomicity, aSaveDuringAnImportWaitsItsLockWaitAndListsStayReadable) {
-  test::TestFolder source;
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(ImportAtomicity);
+
+TEST_P(ImportAtomicity, aSaveDuringAnImportWaitsItsLockWaitAndListsStayReadable) {
+  test::TestFolder source(GetParam());
   const QString file = bigFile(source, 600);
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   seed(t.path());
   OtherWindow other(t.path());
   auto ws = t.workspace();

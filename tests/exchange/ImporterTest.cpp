@@ -41,10 +41,13 @@ std::string bytes(const R& r) {
 
 }  // namespace
 
-TEST(Importer, storesAThreeLineDeclarationIntoEmptyFiles) {
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(Importer);
+
+TEST_P(Importer, storesAThreeLineDeclarationIntoEmptyFiles) {
   sample::Declaration s = sample::simple(3);
   sample::recount(s);
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), fileOf(s));
   auto ws = t.workspace();
   const ImportResult r = importFile(*ws, t.file("in.txt"));
@@ -70,12 +73,12 @@ TEST(Importer, storesAThreeLineDeclarationIntoEmptyFiles) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bytes(s.lines[i]), bytes(lines[i]));
 }
 
-TEST(Importer, aFailedCheckStoresNothing) {
+TEST_P(Importer, aFailedCheckStoresNothing) {
   sample::Declaration s = sample::simple(3);
   sample::recount(s);
   std::vector<std::string> lines = fileOf(s);
   lines[2].replace(67, 4, "   4");
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), lines);
   auto ws = t.workspace();
   EXPECT_EQ(ImportResult::Outcome::ChecksFailed, importFile(*ws, t.file("in.txt")).outcome);
@@ -86,12 +89,12 @@ TEST(Importer, aFailedCheckStoresNothing) {
     EXPECT_TRUE(sample::records(*ws, l).empty());
 }
 
-TEST(Importer, aStoredCompanyKeepsItsAddressButTakesEmailAndPin) {
+TEST_P(Importer, aStoredCompanyKeepsItsAddressButTakesEmailAndPin) {
   sample::Declaration s = sample::simple(1);
   sample::recount(s);
   s.empresa.EMAIL = "nuevo@correo.uy";
   s.empresa.PIN = "9999";
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), fileOf(s));
   auto ws = t.workspace();
   Empresa stored = sample::company("2143256", "210000000012", "Nombre Guardado");
@@ -106,7 +109,7 @@ TEST(Importer, aStoredCompanyKeepsItsAddressButTakesEmailAndPin) {
   EXPECT_EQ("9999", companies[0].PIN.str());
 }
 
-TEST(Importer, aContractFileAddsTheHeaderWithTheContractingCompany) {
+TEST_P(Importer, aContractFileAddsTheHeaderWithTheContractingCompany) {
   const Empresa sub = sample::company("555", "777", "Contratante S.R.L.");
   sample::Declaration s = sample::simple(2);
   s.head.CONTRATISTA = 1;
@@ -114,7 +117,7 @@ TEST(Importer, aContractFileAddsTheHeaderWithTheContractingCompany) {
   s.head.RUTSUB = sub.RUT;
   for (DeclaraTra& l : s.lines) l.BPSSUB = sub.BPS;
   sample::recount(s);
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), fileOf(s, {sub}));
   auto ws = t.workspace();
   ASSERT_TRUE(importFile(*ws, t.file("in.txt")).ok());
@@ -128,7 +131,7 @@ TEST(Importer, aContractFileAddsTheHeaderWithTheContractingCompany) {
   EXPECT_TRUE(companies[1].EMAIL.isEmpty());  // the file carries only the declaring company's
 }
 
-TEST(Importer, aTipo5WithBlankMonthPositionsKeepsThatDate) {
+TEST_P(Importer, aTipo5WithBlankMonthPositionsKeepsThatDate) {
   sample::Declaration s = sample::simple(1);
   s.lines[0].DESDEBSE = sample::date(3, 5, 2014);
   s.lines[0].HASTABSE = sample::date(9, 5, 2014);
@@ -143,7 +146,7 @@ TEST(Importer, aTipo5WithBlankMonthPositionsKeepsThatDate) {
   lines[2].replace(67, 4, "   2");
   lines[2].replace(71, 15, "        2000.00");
   lines[2].replace(86, 15, "         100.00");
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), lines);
   auto ws = t.workspace();
   ASSERT_TRUE(importFile(*ws, t.file("in.txt")).ok()) << t.desk.lines().join("\n").toStdString();
@@ -159,10 +162,10 @@ TEST(Importer, aTipo5WithBlankMonthPositionsKeepsThatDate) {
   EXPECT_EQ(4, stored[1].CODBAJA);
 }
 
-TEST(Importer, aDeclarationAlreadyStoredIsRefused) {
+TEST_P(Importer, aDeclarationAlreadyStoredIsRefused) {
   sample::Declaration s = sample::simple(2);
   sample::recount(s);
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), fileOf(s));
   auto ws = t.workspace();
   ASSERT_TRUE(importFile(*ws, t.file("in.txt")).ok());
@@ -175,11 +178,11 @@ TEST(Importer, aDeclarationAlreadyStoredIsRefused) {
   EXPECT_EQ(before, sample::records(*ws, Label::DeclaraTra));
 }
 
-TEST(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
+TEST_P(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
   sample::Declaration s = sample::simple(2);
   sample::recount(s);
   s.workers[1].DOMICILIO = "Nueva 99";
-  test::TestFolder t;
+  test::TestFolder t(GetParam());
   sample::writeFile(t.file("in.txt"), fileOf(s));
   auto ws = t.workspace();
   Trabajadores old = sample::worker(1, "1000002", "Viejo");
@@ -198,12 +201,12 @@ TEST(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
 
 // The fuzz corpus, imported: odd files end in a refusal or a complete
 // import, never in a half-stored one.
-TEST(Importer, theFuzzCorpusImportsWholeOrNotAtAll) {
+TEST_P(Importer, theFuzzCorpusImportsWholeOrNotAtAll) {
   const QDir corpus(QStringLiteral(VT_FUZZ_CORPUS));
   const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
   ASSERT_FALSE(files.isEmpty());
   for (const QString& name : files) {
-    test::TestFolder t;
+    test::TestFolder t(GetParam());
     auto ws = t.workspace();
     const ImportResult r = importFile(*ws, corpus.filePath(name));
     size_t stored = 0;

@@ -176,7 +176,10 @@ QByteArray contents(const QString& path) {
 
 }  // namespace
 
-TEST(RoundTrip, importGivesBackEveryFieldTheFileCarries) {
+// These suites run on both engines.
+VT_ON_BOTH_ENGINES(RoundTrip);
+
+TEST_P(RoundTrip, importGivesBackEveryFieldTheFileCarries) {
   for (unsigned seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     RandomDeclaration gen(seed);
@@ -185,7 +188,7 @@ TEST(RoundTrip, importGivesBackEveryFieldTheFileCarries) {
     const bool contract = seed % 3 == 0;
     const sample::Declaration s = gen.make(same, contract ? &contracting : nullptr);
 
-    test::TestFolder from;
+    test::TestFolder from(GetParam());
     auto a = from.workspace();
     if (contract) {
       ASSERT_TRUE(sample::store(*a, Label::Empresa, contracting));
@@ -198,7 +201,7 @@ TEST(RoundTrip, importGivesBackEveryFieldTheFileCarries) {
     const GenerateResult g = generateDeclaration(*a, false);
     ASSERT_EQ(GenerateResult::Outcome::Generated, g.outcome) << from.desk.lines().join("\n").toStdString();
 
-    test::TestFolder to;
+    test::TestFolder to(GetParam());
     auto b = to.workspace();
     const ImportResult r = importFile(*b, g.path);
     ASSERT_TRUE(r.ok()) << to.desk.lines().join("\n").toStdString();

@@ -4,15 +4,23 @@
 #include <QTemporaryDir>
 
 #include "ScriptedDesk.h"
+#include "TestServer.h"
 #include "Workspace.h"
 
 namespace vt::test {
 
 // A fresh, empty data folder for one test, removed afterwards, with a
-// scripted desk that records every message.
+// scripted desk that records every message. On the server engine the
+// folder's data set is a fresh schema of the test server.
 struct TestFolder {
+  TestFolder() = default;
+  explicit TestFolder(Engine e) {
+    if (e == Engine::Server) server = std::make_unique<ServerSchema>(dir.path());
+  }
+  bool onServer() const { return server != nullptr; }
   QTemporaryDir dir;
   ScriptedDesk desk;
+  std::unique_ptr<ServerSchema> server;
   QString path() const { return dir.path(); }
   QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
   std::unique_ptr<Workspace> workspace(const QString& procedure = QStringLiteral("Test")) {

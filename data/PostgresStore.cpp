@@ -1,0 +1,1099 @@
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DataSource.h"
+#include "RecordStore.h"
+#include "StoreCommon.h"
+
+namespace vt {
+namespace {
+
+// The engine's own table in the schema: per file (table), its layout
+// signature and the owner password's salt and verifier.
+constexpr const char* kEngineTable = "vt_engine";
+constexpr int kDefaultWaitMs = 2000;
+// Advisory locks of the program: the first half of the key; the second is
+// the schema's hash, so that each data set has its writer lock.
+constexpr int kLockClass = 0x5654;
+
+constexpr Oid kInt8 = 20;
+constexpr Oid kText = 25;
+constexpr Oid kFloat8 = 701;
+
+QString q(const QString& ident) {
+  QString s = ident;
+  s.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + s + u'"';
+}
+QString q(const char* ident) { return q(QString::fromLatin1(ident)); }
+
+// A text key component as the keys compare it: A-Z folded to a-z and
+// nothing else, compared by code under the "C" collation, as SQLite's
+// NOCASE does. lower() would fold accented letters too.
+QString fold(const QString& expr) {
+  return QStringLiteral("pg_catalog.translate(") + expr +
+         QStringLiteral(", 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"");
+}
+
+QString keyExpr(const FieldDef& f, const QString& column) { return f.type == FieldType::String ? fold(column) : column; }
+
+QString param(const FieldDef& f, int n) {
+  const QString p = u'$' + QString::number(n);
+  return f.type == FieldType::String ? fold(p + QStringLiteral("::text"))
+         : f.type == FieldType::Real ? p + QStringLiteral("::float8")
+                                     : p + QStringLiteral("::int8");
+}
+
+Oid oidOf(const FieldDef& f) {
+  return f.type == FieldType::String ? kText : f.type == FieldType::Real ? kFloat8 : kInt8;
+}
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+uint32_t fnv1a(const QByteArray& s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) {
+    h ^= uint8_t(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// A query result, cleared when it goes.
+struct Result {
+  PGresult* r = nullptr;
+  Result() = default;
+  explicit Result(PGresult* res) : r(res) {}
+  ~Result() { PQclear(r); }
+  Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
+  Result& operator=(Result&& o) noexcept {
+    if (this != &o) {
+      PQclear(r);
+      r = o.r;
+      o.r = nullptr;
+    }
+    return *this;
+  }
+  bool ok() const {
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+  }
+  int rows() const { return r ? PQntuples(r) : 0; }
+  QString text(int row, int col) const { return QString::fromUtf8(PQgetvalue(r, row, col)); }
+  QByteArray bytes(int row, int col) const { return QByteArray(PQgetvalue(r, row, col)); }
+  bool isTrue(int row, int col) const { return PQgetvalue(r, row, col)[0] == 't'; }
+  QByteArray sqlState() const {
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QByteArray(s) : QByteArray();
+  }
+};
+
+// The parameters of one statement, as text.
+struct Params {
+  std::vector<std::string> values;
+  std::vector<bool> null;
+  void add(std::string v) {
+    values.push_back(std::move(v));
+    null.push_back(false);
+  }
+  void addNull() {
+    values.emplace_back();
+    null.push_back(true);
+  }
+  std::vector<const char*> pointers() const {
+    std::vector<const char*> p;
+    p.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) p.push_back(null[i] ? nullptr : values[i].c_str());
+    return p;
+  }
+};
+
+std::string realText(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+// A status whose text is the message the user reads.
+Status said(int code, const QString& text, const QString& detail = QString()) {
+  Status s = makeStatus(code, detail);
+  s.text = text;
+  return s;
+}
+
+// The stored values of a row whose record does not give them back exactly,
+// as the server gave them, by field index.
+struct StoredValues {
+  std::vector<std::string> values;
+  std::vector<bool> null;
+};
+
+class PostgresStore final : public RecordStore {
+ public:
+  explicit PostgresStore(const DataSource& source) : m_source(source) {
+    m_server = source.serverName();
+    m_lockKey = int32_t(fnv1a(source.schema.toUtf8()));
+  }
+
+  ~PostgresStore() override {
+    if (m_conn) {
+      if (m_depth > 0) PQclear(PQexec(m_conn, "ROLLBACK"));
+      PQfinish(m_conn);
+    }
+  }
+
+  // ---- connection ----
+
+  Status lostStatus(const QString& detail) const {
+    return said(err::FileSystem,
+                QStringLiteral("Se perdió la conexión con el servidor de datos %1: la operación no se guardó").arg(m_server),
+                detail);
+  }
+
+  // Connects when there is no usable connection. Inside a transaction
+  // whose connection was lost nothing is done until it ends, so that no
+  // part of it is stored on a new connection.
+  Status connection() {
+    if (!m_source.refusal.isEmpty()) return said(err::NoAccess, m_source.refusal);
+    if (m_depth > 0) {
+      if (m_lost) return lostStatus(QString());
+      return {};
+    }
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return {};
+    if (m_conn) PQfinish(m_conn);
+    m_prepared.clear();
+    const QByteArray uri = m_source.uri.toUtf8();
+    const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {"10", uri.constData(), "UTF8", "vantu", nullptr};
+    m_conn = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+      const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+      PQfinish(m_conn);
+      m_conn = nullptr;
+      return said(err::FileSystem, QStringLiteral("No se puede conectar con el servidor de datos %1").arg(m_server), detail);
+    }
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQclear(PQexec(m_conn, "SET lock_timeout = 0"));
+    return {};
+  }
+
+  // The status of a failed statement.
+  Status failure(const Result& res, const QString& what = QString()) {
+    // A server shut down, crashed or out of reach: the connection is gone,
+    // whether or not libpq has noticed yet. An error that did not come from
+    // the server (no SQLSTATE) is the connection's.
+    const QByteArray st = res.sqlState();
+    const bool lost = !m_conn || PQstatus(m_conn) != CONNECTION_OK || st.isEmpty() || st.startsWith("57P") ||
+                      st.startsWith("08");
+    const QString detail = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "").trimmed();
+    if (lost && m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+      // Not to be used again: the next operation connects anew.
+      PQfinish(m_conn);
+      m_conn = nullptr;
+      m_prepared.clear();
+    }
+    if (m_depth > 0) m_aborted = true;
+    if (lost) {
+      if (m_depth > 0) m_lost = true;
+      return lostStatus(detail);
+    }
+    const QByteArray state = res.sqlState();
+    int code = err::FileSystem;
+    if (state == "23505") code = err::DupKey;
+    else if (state == "55P03" || state == "40P01" || state == "40001") code = err::IsLocked;
+    else if (state == "42501" || state == "25006") code = err::NoAccess;
+    else if (state == "42P01" || state == "3F000") code = err::NoFile;
+    Status s = makeStatus(code, what.isEmpty() ? detail : what + QStringLiteral(": ") + detail);
+    s.fileText = detail;
+    return s;
+  }
+
+  Result run(const QString& sql) { return Result(PQexec(m_conn, sql.toUtf8().constData())); }
+
+  // Runs a statement prepared once per connection.
+  Result prepared(const std::string& id, const std::function<QString()>& sql, const std::vector<Oid>& types,
+                  const Params& p) {
+    if (!m_prepared.count(id)) {
+      Result r(PQprepare(m_conn, id.c_str(), sql().toUtf8().constData(), int(types.size()), types.data()));
+      if (!r.ok()) return r;
+      m_prepared.insert(id);
+    }
+    const auto ptrs = p.pointers();
+    return Result(PQexecPrepared(m_conn, id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0));
+  }
+
+  Status exec(const QString& sql) {
+    Result r = run(sql);
+    return r.ok() ? Status{} : failure(r);
+  }
+
+  // ---- names ----
+
+  QString schema() const { return q(m_source.schema); }
+  QString from(DiskFile f) const { return schema() + u'.' + q(fileDef(f).table); }
+  QString engineTable() const { return schema() + u'.' + q(kEngineTable); }
+  static QString indexName(const LabelDef& d, const KeyDef& k) {
+    return QString::fromLatin1(d.table) + u'.' + QString::fromLatin1(k.name);
+  }
+  std::string sid(DiskFile f, const std::string& what) const { return "vt" + std::to_string(int(f)) + "_" + what; }
+
+  static QString columnDecl(const FieldDef& f) {
+    switch (f.type) {
+      case FieldType::String: return q(f.name) + QStringLiteral(" text COLLATE \"C\" NOT NULL DEFAULT ''");
+      case FieldType::Real: return q(f.name) + QStringLiteral(" double precision NOT NULL DEFAULT 0");
+      default: return q(f.name) + QStringLiteral(" bigint NOT NULL DEFAULT 0");
+    }
+  }
+
+  QString tableDdl(const LabelDef& d) const {
+    QString cols;
+    for (const FieldDef& fd : *d.fields) cols += columnDecl(fd) + QStringLiteral(", ");
+    return QStringLiteral("CREATE TABLE ") + schema() + u'.' + q(d.table) + u'(' + cols +
+           QStringLiteral("rowid bigint GENERATED BY DEFAULT AS IDENTITY CONSTRAINT ") +
+           q(QString::fromLatin1(d.table) + QStringLiteral(".rowid")) + QStringLiteral(" PRIMARY KEY)");
+  }
+
+  // NULL written by another client stands for blank or 0, as the columns'
+  // defaults: a trigger stores it so, as SQLite's NOT NULL ON CONFLICT
+  // REPLACE does.
+  QString blanksFunction(const LabelDef& d) const {
+    return schema() + u'.' + q(QString::fromLatin1(d.table) + QStringLiteral(".blanks"));
+  }
+  QString blanksDdl(const LabelDef& d) const {
+    QString body;
+    for (const FieldDef& f : *d.fields) {
+      body += QStringLiteral("NEW.") + q(f.name) + QStringLiteral(" := coalesce(NEW.") + q(f.name) +
+              (f.type == FieldType::String ? QStringLiteral(", ''); ") : QStringLiteral(", 0); "));
+    }
+    return QStringLiteral("CREATE OR REPLACE FUNCTION ") + blanksFunction(d) +
+           QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $vt$BEGIN ") + body + QStringLiteral("RETURN NEW; END$vt$; ") +
+           QStringLiteral("CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON ") + schema() + u'.' + q(d.table) +
+           QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + blanksFunction(d) + QStringLiteral("()");
+  }
+
+  // The columns of a key's index: a unique key orders by its components
+  // alone, a duplicate key by its components and then the row id.
+  static QString indexColumns(const LabelDef& d, const KeyDef& k) {
+    QString cols;
+    for (int c : k.components) {
+      const FieldDef& f = d.field(c);
+      if (!cols.isEmpty()) cols += QStringLiteral(", ");
+      cols += keyExpr(f, q(f.name));
+    }
+    if (!k.unique()) cols += QStringLiteral(", rowid");
+    return cols;
+  }
+
+  QString indexDdl(const LabelDef& d, const KeyDef& k) const {
+    return QStringLiteral("CREATE %1INDEX ").arg(k.unique() ? QStringLiteral("UNIQUE ") : QString()) +
+           q(indexName(d, k)) + QStringLiteral(" ON ") + schema() + u'.' + q(d.table) + u'(' + indexColumns(d, k) + u')';
+  }
+
+  // ---- transactions ----
+
+  // Begins the outermost transaction: the data set's writer lock, waited
+  // for at most waitMs.
+  Status beginOuter(int waitMs) {
+    const QString sql = QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_catalog.pg_advisory_xact_lock(%2, %3)")
+                            .arg(std::max(waitMs, 1))
+                            .arg(kLockClass)
+                            .arg(m_lockKey);
+    Result r = run(sql);
+    if (!r.ok()) {
+      Status s = failure(r);
+      if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
+      if (s.code == err::IsLocked) s.text = errorText(err::IsLocked);
+      return s;
+    }
+    m_depth = 1;
+    m_aborted = false;
+    m_lost = false;
+    return {};
+  }
+
+  Status begin(const std::vector<DiskFile>& files, int waitMs, bool) override {
+    if (m_depth > 0) {
+      ++m_depth;
+      return {};
+    }
+    if (Status c = connection(); !c) return c;
+    for (DiskFile f : files) {
+      if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+      if (m_readOnly.contains(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+    }
+    return beginOuter(waitMs);
+  }
+
+  Status commit() override {
+    if (m_depth == 0) return makeStatus(err::Transaction, QStringLiteral("no transaction"));
+    if (--m_depth > 0) return {};
+    return endOuter();
+  }
+
+  Status endOuter() {
+    m_depth = 0;
+    if (m_lost) {
+      m_lost = false;
+      return lostStatus(QString());
+    }
+    if (m_aborted) {
+      m_aborted = false;
+      PQclear(PQexec(m_conn, "ROLLBACK"));
+      return makeStatus(err::Transaction, QStringLiteral("a statement of the transaction failed"));
+    }
+    Result r = run(QStringLiteral("COMMIT"));
+    if (!r.ok()) {
+      Status s = failure(r);
+      if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
+      return s;
+    }
+    if (std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0) return makeStatus(err::Transaction, QStringLiteral("rolled back"));
+    return {};
+  }
+
+  void rollback() override {
+    if (m_depth == 0) return;
+    m_depth = 0;
+    m_aborted = false;
+    m_lost = false;
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) PQclear(PQexec(m_conn, "ROLLBACK"));
+  }
+
+  bool inTransaction() const override { return m_depth > 0; }
+
+  // A write outside a transaction takes the writer lock for itself.
+  template <class F>
+  Status writing(F&& body) {
+    if (m_depth > 0) {
+      if (m_aborted) return makeStatus(err::Transaction, QStringLiteral("a statement of the transaction failed"));
+      return body();
+    }
+    if (Status b = beginOuter(kDefaultWaitMs); !b) return b;
+    Status s = body();
+    if (!s) {
+      const bool lost = m_lost;
+      rollback();
+      if (lost) return lostStatus(QString());
+      return s;
+    }
+    return endOuter();
+  }
+
+  // ---- files ----
+
+  struct TableInfo {
+    bool exists = false;
+    QByteArray oid;
+    bool canWrite = false;
+    bool engine = false;
+  };
+
+  Status tableInfo(DiskFile f, TableInfo& t) {
+    Params p;
+    p.add(m_source.schema.toStdString());
+    p.add(fileDef(f).table);
+    Result r = prepared(
+        "vt_table",
+        [] {
+          return QStringLiteral(
+              "SELECT c.oid, pg_catalog.has_table_privilege(c.oid, 'INSERT') AND "
+              "pg_catalog.has_table_privilege(c.oid, 'UPDATE') AND pg_catalog.has_table_privilege(c.oid, 'DELETE'), "
+              "EXISTS(SELECT 1 FROM pg_catalog.pg_class e WHERE e.relnamespace = n.oid AND e.relname = 'vt_engine') "
+              "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+              "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')");
+        },
+        {kText, kText}, p);
+    if (!r.ok()) return failure(r);
+    t = TableInfo{};
+    if (r.rows() == 0) return {};
+    t.exists = true;
+    t.oid = r.bytes(0, 0);
+    t.canWrite = r.isTrue(0, 1);
+    t.engine = r.isTrue(0, 2);
+    return {};
+  }
+
+  static bool typeMatches(const FieldDef& f, const QString& type) {
+    switch (f.type) {
+      case FieldType::String: return type == u"text" || type.startsWith(QLatin1String("character"));
+      case FieldType::Real: return type == u"double precision" || type == u"real" || type.startsWith(QLatin1String("numeric"));
+      default: return type == u"bigint" || type == u"integer" || type == u"smallint";
+    }
+  }
+
+  Status validate(DiskFile f, const TableInfo& t, bool readOnly) {
+    const LabelDef& d = fileDef(f);
+    Params p;
+    p.add(t.oid.toStdString());
+    Result cols = prepared(
+        "vt_columns",
+        [] {
+          return QStringLiteral(
+              "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+              "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+        },
+        {kText}, p);
+    if (!cols.ok()) return failure(cols);
+    if (cols.rows() != d.fieldCount() + 1)
+      return makeStatus(err::InvalidFile, QStringLiteral("the table has %1 columns").arg(cols.rows()));
+    for (int i = 0; i < d.fieldCount(); ++i) {
+      if (cols.text(i, 0) != QLatin1String(d.field(i).name) || !typeMatches(d.field(i), cols.text(i, 1)))
+        return makeStatus(err::InvalidFile, QStringLiteral("column %1 does not match the layout").arg(i + 1));
+    }
+    if (cols.text(d.fieldCount(), 0) != u"rowid" || cols.text(d.fieldCount(), 1) != u"bigint")
+      return makeStatus(err::InvalidFile, QStringLiteral("the table has no row id"));
+    bool hasRows = false;
+    if (t.engine) {
+      Params e;
+      e.add(d.table);
+      Result eng = prepared(
+          "vt_engine_read",
+          [this] { return QStringLiteral("SELECT name, value FROM ") + engineTable() + QStringLiteral(" WHERE file = $1"); },
+          {kText}, e);
+      if (!eng.ok()) return failure(eng);
+      QHash<QString, QByteArray> v;
+      for (int i = 0; i < eng.rows(); ++i) v.insert(eng.text(i, 0), eng.bytes(i, 1));
+      hasRows = !v.isEmpty();
+      if (v.contains(QStringLiteral("layout")) && v.value(QStringLiteral("layout")) != layoutSignature(d).toUtf8())
+        return makeStatus(err::InvalidFile, QStringLiteral("the table was written for another layout"));
+      if (v.contains(QStringLiteral("verifier")) &&
+          !ownerVerifierMatches(v.value(QStringLiteral("salt")), v.value(QStringLiteral("verifier"))))
+        return makeStatus(err::BadPassword);
+    }
+    if (!hasRows && !readOnly) {
+      // A table made by another client that follows the storage contract.
+      Status s = writing([&] { return writeEngineRows(d); });
+      if (!s) return s;
+    }
+    Result idx = prepared(
+        "vt_indexes",
+        [] {
+          return QStringLiteral(
+              "SELECT i.relname, x.indisunique, x.indisvalid, pg_catalog.pg_get_indexdef(x.indexrelid) "
+              "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+              "WHERE x.indrelid = $1::oid");
+        },
+        {kText}, p);
+    if (!idx.ok()) return failure(idx);
+    QHash<QString, int> byName;
+    for (int i = 0; i < idx.rows(); ++i) byName.insert(idx.text(i, 0), i);
+    for (const KeyDef& k : *d.keys) {
+      const QString name = indexName(d, k);
+      const auto it = byName.constFind(name);
+      const bool good = it != byName.constEnd() && idx.isTrue(*it, 1) == k.unique() && idx.isTrue(*it, 2) &&
+                        sameColumns(idx.text(*it, 3), d, k);
+      if (!good) return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
+    }
+    return {};
+  }
+
+  // Whether an index definition, as the server prints it, orders by the
+  // key's columns as the program makes it.
+  static bool sameColumns(const QString& definition, const LabelDef& d, const KeyDef& k) {
+    const auto norm = [](QString s) {
+      s.remove(QStringLiteral("COLLATE \"C\""));
+      s.remove(QStringLiteral("pg_catalog."));
+      s.remove(QStringLiteral("::text"));
+      s.remove(u' ');
+      s.remove(u'"');
+      s.remove(u'(');
+      s.remove(u')');
+      return s;
+    };
+    const qsizetype at = definition.indexOf(QLatin1String(" USING btree ("));
+    if (at < 0) return false;
+    return norm(definition.mid(at + 14)) == norm(indexColumns(d, k));
+  }
+
+  Status writeEngineRows(const LabelDef& d) {
+    Status s = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + engineTable() +
+                    QStringLiteral("(file text NOT NULL, name text NOT NULL, value text NOT NULL, PRIMARY KEY(file, name))"));
+    if (!s) return s;
+    const QByteArray salt = newSalt();
+    const std::pair<QByteArray, QByteArray> rows[] = {
+        {"layout", layoutSignature(d).toUtf8()},
+        {"salt", salt},
+        {"verifier", passwordVerifier(QByteArray::fromHex(salt), ownerPassword())}};
+    for (const auto& row : rows) {
+      Params p;
+      p.add(d.table);
+      p.add(row.first.toStdString());
+      p.add(row.second.toStdString());
+      Result r = prepared(
+          "vt_engine_write",
+          [this] {
+            return QStringLiteral("INSERT INTO ") + engineTable() +
+                   QStringLiteral(" VALUES($1, $2, $3) ON CONFLICT (file, name) DO UPDATE SET value = EXCLUDED.value");
+          },
+          {kText, kText, kText}, p);
+      if (!r.ok()) return failure(r);
+    }
+    return {};
+  }
+
+  Status openFile(DiskFile f, bool readOnly) override {
+    if (m_open.contains(int(f)) && (readOnly || !m_readOnly.contains(int(f)))) return {};
+    if (Status c = connection(); !c) return c;
+    TableInfo t;
+    if (Status s = tableInfo(f, t); !s) return s;
+    if (!t.exists) {
+      m_missing.insert(int(f));
+      return makeStatus(err::NoFile);
+    }
+    m_missing.remove(int(f));
+    if (!readOnly && !t.canWrite) return makeStatus(err::NoAccess);
+    m_open.remove(int(f));
+    m_readOnly.remove(int(f));
+    Status s = validate(f, t, readOnly);
+    if (!s) return s;
+    m_open.insert(int(f));
+    if (readOnly) m_readOnly.insert(int(f));
+    return {};
+  }
+
+  // Creates the schema when it is missing, when the role may.
+  Status ensureSchema() {
+    Params p;
+    p.add(m_source.schema.toStdString());
+    Result r = prepared(
+        "vt_schema", [] { return QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1"); }, {kText}, p);
+    if (!r.ok()) return failure(r);
+    if (r.rows() > 0) return {};
+    Result c = run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema());
+    if (c.ok()) return {};
+    Status s = failure(c);
+    if (s.code == err::NoAccess)
+      s.text = QStringLiteral("El servidor de datos %1 no permite a este usuario crear el esquema %2")
+                   .arg(m_server, m_source.schema);
+    return s;
+  }
+
+  Status createFile(DiskFile f) override {
+    if (Status c = connection(); !c) return c;
+    const LabelDef& d = fileDef(f);
+    m_open.remove(int(f));
+    m_readOnly.remove(int(f));
+    // Made under the data set's writer lock, so that stations creating it
+    // at once make it once. A table found missing that another station
+    // made meanwhile is kept and opened as it is.
+    const bool wasMissing = m_missing.contains(int(f));
+    bool madeElsewhere = false;
+    Status s = writing([&] {
+      Status w = ensureSchema();
+      if (w && wasMissing) {
+        TableInfo now;
+        w = tableInfo(f, now);
+        if (w && now.exists) {
+          madeElsewhere = true;
+          return w;
+        }
+      }
+      if (w) w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
+      if (w) w = exec(tableDdl(d));
+      if (w) w = exec(blanksDdl(d));
+      for (const KeyDef& k : *d.keys) {
+        if (w) w = exec(indexDdl(d, k));
+      }
+      if (w) w = writeEngineRows(d);
+      return w;
+    });
+    forget(f);
+    if (!s) return s;
+    m_missing.remove(int(f));
+    if (madeElsewhere) return openFile(f, false);
+    m_open.insert(int(f));
+    return {};
+  }
+
+  Status rebuildKeys(DiskFile f) override {
+    if (Status c = connection(); !c) return c;
+    const LabelDef& d = fileDef(f);
+    Status s = writing([&] {
+      Status w;
+      for (const KeyDef& k : *d.keys) {
+        if (w) w = exec(QStringLiteral("DROP INDEX IF EXISTS ") + schema() + u'.' + q(indexName(d, k)));
+        if (w) w = exec(indexDdl(d, k));
+      }
+      return w;
+    });
+    if (!s) return s;
+    forget(f);
+    TableInfo t;
+    if (s = tableInfo(f, t); !s) return s;
+    if (!t.exists) return makeStatus(err::NoFile);
+    s = validate(f, t, false);
+    if (s) m_open.insert(int(f));
+    return s;
+  }
+
+  // Statements of a table whose structure changed are prepared anew.
+  void forget(DiskFile f) {
+    const std::string prefix = sid(f, "");
+    for (auto it = m_prepared.begin(); it != m_prepared.end();) {
+      if (it->rfind(prefix, 0) == 0) {
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + *it).c_str()));
+        it = m_prepared.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  bool isOpen(DiskFile f) const override { return m_open.contains(int(f)); }
+  bool isReadOnly(DiskFile f) const override { return m_readOnly.contains(int(f)); }
+  void closeFile(DiskFile f) override {
+    if (m_depth > 0) return;
+    m_open.remove(int(f));
+    m_readOnly.remove(int(f));
+  }
+
+  Status deleteDiskFile(const QString& name) override {
+    int found = -1;
+    for (int i = 0; i < kDiskFileCount; ++i) {
+      if (QLatin1String(fileDef(DiskFile(i)).diskName) == name) found = i;
+    }
+    if (found < 0) return makeStatus(err::NoFile);
+    const DiskFile f = DiskFile(found);
+    if (Status c = connection(); !c) return c;
+    TableInfo t;
+    if (Status s = tableInfo(f, t); !s) return s;
+    if (!t.exists) return makeStatus(err::NoFile);
+    m_open.remove(found);
+    m_readOnly.remove(found);
+    Status s = writing([&] {
+      Status w = exec(QStringLiteral("DROP TABLE ") + from(f));
+      if (w) w = exec(QStringLiteral("DROP FUNCTION IF EXISTS ") + blanksFunction(fileDef(f)) + QStringLiteral("()"));
+      if (w && t.engine) {
+        Params p;
+        p.add(fileDef(f).table);
+        Result r = prepared(
+            "vt_engine_drop",
+            [this] { return QStringLiteral("DELETE FROM ") + engineTable() + QStringLiteral(" WHERE file = $1"); }, {kText},
+            p);
+        if (!r.ok()) w = failure(r);
+      }
+      return w;
+    });
+    forget(f);
+    return s;
+  }
+
+  // ---- rows ----
+
+  Status ready(DiskFile f) {
+    if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+    if (Status c = connection(); !c) return c;
+    if (m_depth > 0 && m_aborted) return makeStatus(err::Transaction, QStringLiteral("a statement of the transaction failed"));
+    return {};
+  }
+
+  Status writable(DiskFile f) {
+    if (Status r = ready(f); !r) return r;
+    if (m_readOnly.contains(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+    return {};
+  }
+
+  static QString columns(const LabelDef& d) {
+    QString c = QStringLiteral("rowid");
+    for (const FieldDef& f : *d.fields) c += u',' + q(f.name);
+    return c;
+  }
+
+  static void bindField(Params& p, const FieldDef& f, const char* r) {
+    switch (f.type) {
+      case FieldType::String: {
+        const std::string_view t = fieldText(r, f);
+        if (isAscii(t)) p.add(std::string(t));
+        else p.add(fromCp1252(t).toStdString());
+        break;
+      }
+      case FieldType::Real: p.add(realText(fieldReal(r, f))); break;
+      default: p.add(std::to_string(fieldInt(r, f))); break;
+    }
+  }
+
+  static std::vector<Oid> fieldTypes(const LabelDef& d) {
+    std::vector<Oid> t;
+    for (const FieldDef& f : *d.fields) t.push_back(oidOf(f));
+    return t;
+  }
+
+  // Reads row `i` of a result (rowid first, then the fields) leniently:
+  // NULL is blank or 0, a longer text keeps its first characters. When the
+  // record does not hold the stored values exactly, the row keeps them.
+  static void readRow(const Result& res, int i, const LabelDef& d, Row& row) {
+    PGresult* r = res.r;
+    row.rowid = std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+    row.record.resize(d.size);
+    row.stored.reset();
+    char* rec = row.record.data();
+    bool inexact = false;
+    for (int c = 0; c < d.fieldCount(); ++c) {
+      const FieldDef& f = d.field(c);
+      const bool isNull = PQgetisnull(r, i, c + 1);
+      const char* v = PQgetvalue(r, i, c + 1);
+      if (isNull) inexact = true;
+      switch (f.type) {
+        case FieldType::String: {
+          const std::string_view text(v, size_t(PQgetlength(r, i, c + 1)));
+          if (!text.empty() && text.back() == ' ') inexact = true;
+          if (isAscii(text)) {
+            if (text.size() > f.width) inexact = true;
+            setFieldText(rec, f, text);
+          } else {
+            std::string enc;
+            for (QChar ch : QString::fromUtf8(text.data(), qsizetype(text.size()))) {
+              const int b = cp1252Byte(ch.unicode());
+              if (b < 0) inexact = true;
+              enc.push_back(b < 0 ? '?' : char(b));
+            }
+            if (enc.size() > f.width) inexact = true;
+            setFieldText(rec, f, enc);
+          }
+          break;
+        }
+        case FieldType::Real: {
+          const double x = isNull ? 0.0 : std::strtod(v, nullptr);
+          std::memcpy(rec + f.offset, &x, sizeof x);
+          break;
+        }
+        default: {
+          char* end = nullptr;
+          const int64_t x = isNull ? 0 : std::strtoll(v, &end, 10);
+          const int64_t lo = f.type == FieldType::Long ? INT32_MIN : 0;
+          const int64_t hi = f.type == FieldType::Byte ? 0xFF : f.type == FieldType::UShort ? 0xFFFF : INT32_MAX;
+          if (x < lo || x > hi) inexact = true;
+          setFieldInt(rec, f, x);
+          break;
+        }
+      }
+    }
+    if (inexact) {
+      auto s = std::make_shared<StoredValues>();
+      for (int c = 0; c < d.fieldCount(); ++c) {
+        s->null.push_back(PQgetisnull(r, i, c + 1));
+        s->values.emplace_back(PQgetvalue(r, i, c + 1), size_t(PQgetlength(r, i, c + 1)));
+      }
+      row.stored = std::move(s);
+    }
+  }
+
+  static void readRows(const Result& res, const LabelDef& d, std::vector<Row>& out) {
+    const int n = res.rows();
+    out.reserve(out.size() + size_t(n));
+    for (int i = 0; i < n; ++i) {
+      out.emplace_back();
+      readRow(res, i, d, out.back());
+    }
+  }
+
+  Status count(DiskFile f, int64_t& n) override {
+    n = 0;
+    if (Status r = ready(f); !r) return r;
+    Result res = prepared(sid(f, "count"), [&] { return QStringLiteral("SELECT count(*) FROM ") + from(f); }, {}, Params{});
+    if (!res.ok()) return failure(res);
+    n = std::strtoll(PQgetvalue(res.r, 0, 0), nullptr, 10);
+    return {};
+  }
+
+  Status insert(DiskFile f, const char* record, int64_t* rowid) override {
+    if (Status r = writable(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    return writing([&]() -> Status {
+      Params p;
+      for (const FieldDef& fd : *d.fields) bindField(p, fd, record);
+      // A duplicate of a unique key stores nothing and leaves the
+      // transaction usable, as on the embedded engine.
+      Result res = prepared(
+          sid(f, "insert"),
+          [&] {
+            QString names, params;
+            for (int i = 0; i < d.fieldCount(); ++i) {
+              names += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name);
+              params += (i ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(i + 1);
+            }
+            return QStringLiteral("INSERT INTO ") + from(f) + u'(' + names + QStringLiteral(") VALUES(") + params +
+                   QStringLiteral(") ON CONFLICT DO NOTHING RETURNING rowid");
+          },
+          fieldTypes(d), p);
+      if (!res.ok()) return failure(res);
+      if (res.rows() == 0) return makeStatus(err::DupKey);
+      if (rowid) *rowid = std::strtoll(PQgetvalue(res.r, 0, 0), nullptr, 10);
+      return {};
+    });
+  }
+
+  Status update(DiskFile f, int64_t rowid, const char* record) override {
+    if (Status r = writable(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    return writing([&]() -> Status {
+      Params p;
+      for (const FieldDef& fd : *d.fields) bindField(p, fd, record);
+      p.add(std::to_string(rowid));
+      std::vector<Oid> types = fieldTypes(d);
+      types.push_back(kInt8);
+      // The row is rewritten only when no other row holds its new value of
+      // a unique key; writers are serialised, so the test stands.
+      Result res = prepared(
+          sid(f, "update"),
+          [&] {
+            QString set;
+            for (int i = 0; i < d.fieldCount(); ++i)
+              set += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name) + QStringLiteral("=$") + QString::number(i + 1);
+            const QString me = u'$' + QString::number(d.fieldCount() + 1);
+            QString guard;
+            for (const KeyDef& k : *d.keys) {
+              if (!k.unique()) continue;
+              QString cond;
+              for (int c : k.components) {
+                const FieldDef& fd = d.field(c);
+                cond += QStringLiteral(" AND ") + keyExpr(fd, QStringLiteral("o.") + q(fd.name)) + u'=' + param(fd, c + 1);
+              }
+              guard += QStringLiteral(" AND NOT EXISTS(SELECT 1 FROM ") + from(f) + QStringLiteral(" o WHERE o.rowid<>") + me +
+                       cond + u')';
+            }
+            return QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE rowid=") + me +
+                   guard + QStringLiteral(" RETURNING rowid");
+          },
+          types, p);
+      if (!res.ok()) return failure(res);
+      if (res.rows() > 0) return {};
+      Row row;
+      Status there = read(f, rowid, row);
+      if (there.code == err::NotFound) return there;
+      if (!there) return there;
+      return makeStatus(err::DupKey);
+    });
+  }
+
+  Status remove(DiskFile f, int64_t rowid) override {
+    if (Status r = writable(f); !r) return r;
+    return writing([&]() -> Status {
+      Params p;
+      p.add(std::to_string(rowid));
+      Result res = prepared(sid(f, "delete"), [&] { return QStringLiteral("DELETE FROM ") + from(f) + QStringLiteral(" WHERE rowid=$1"); },
+                            {kInt8}, p);
+      if (!res.ok()) return failure(res);
+      if (std::strcmp(PQcmdTuples(res.r), "0") == 0) return makeStatus(err::NotFound);
+      return {};
+    });
+  }
+
+  Status removeAll(DiskFile f) override {
+    if (Status r = writable(f); !r) return r;
+    return writing([&] { return exec(QStringLiteral("DELETE FROM ") + from(f)); });
+  }
+
+  Status read(DiskFile f, int64_t rowid, Row& out) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    Params p;
+    p.add(std::to_string(rowid));
+    Result res = prepared(
+        sid(f, "read"),
+        [&] { return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE rowid=$1"); },
+        {kInt8}, p);
+    if (!res.ok()) return failure(res);
+    if (res.rows() == 0) return makeStatus(err::NotFound);
+    readRow(res, 0, d, out);
+    return {};
+  }
+
+  // The order of a key: its components, then the row id unless the key is
+  // unique (a unique key's order needs no more).
+  static QString order(const LabelDef& d, const KeyDef* k, bool desc) {
+    QString o;
+    const QString dir = desc ? QStringLiteral(" DESC") : QString();
+    if (k) {
+      for (int c : k->components) o += keyExpr(d.field(c), q(d.field(c).name)) + dir + u',';
+      if (k->unique()) return o.chopped(1);
+    }
+    return o + QStringLiteral("rowid") + dir;
+  }
+
+  QString equalsWhere(const LabelDef& d, const KeyDef& k, int n) const {
+    QString w;
+    for (int i = 0; i < n; ++i) {
+      const FieldDef& fd = d.field(k.components[size_t(i)]);
+      w += (i ? QStringLiteral(" AND ") : QString()) + keyExpr(fd, q(fd.name)) + u'=' + param(fd, i + 1);
+    }
+    return w;
+  }
+
+  static std::vector<Oid> keyTypes(const LabelDef& d, const KeyDef& k, int n) {
+    std::vector<Oid> t;
+    for (int i = 0; i < n; ++i) t.push_back(oidOf(d.field(k.components[size_t(i)])));
+    return t;
+  }
+
+  Status find(DiskFile f, KeyNo key, int n, const char* record, Row& out, int64_t exclude) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    Params p;
+    for (int i = 0; i < n; ++i) bindField(p, d.field(k.components[size_t(i)]), record);
+    p.add(std::to_string(exclude));
+    std::vector<Oid> types = keyTypes(d, k, n);
+    types.push_back(kInt8);
+    Result res = prepared(
+        sid(f, "find" + std::to_string(key.index) + "_" + std::to_string(n)),
+        [&] {
+          return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
+                 equalsWhere(d, k, n) + QStringLiteral(" AND rowid<>$") + QString::number(n + 1) + QStringLiteral(" ORDER BY ") +
+                 order(d, &k, false) + QStringLiteral(" LIMIT 1");
+        },
+        types, p);
+    if (!res.ok()) return failure(res);
+    if (res.rows() == 0) return makeStatus(err::NotFound);
+    readRow(res, 0, d, out);
+    return {};
+  }
+
+  Status findAll(DiskFile f, KeyNo key, int n, const char* record, std::vector<Row>& out) override {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    Params p;
+    for (int i = 0; i < n; ++i) bindField(p, d.field(k.components[size_t(i)]), record);
+    Result res = prepared(
+        sid(f, "findall" + std::to_string(key.index) + "_" + std::to_string(n)),
+        [&] {
+          return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
+                 equalsWhere(d, k, n) + QStringLiteral(" ORDER BY ") + order(d, &k, false);
+        },
+        keyTypes(d, k, n), p);
+    if (!res.ok()) return failure(res);
+    readRows(res, d, out);
+    return {};
+  }
+
+  // Keyset read: kind is one of "fwd" (after a row), "first", "bwd" (before
+  // a row), "last", "seek" (>= values), "seekb" (<= values).
+  Status keyset(DiskFile f, KeyNo key, const char* kind, const char* record, int64_t rowid, int limit,
+                std::vector<Row>& out, const void* storedValues = nullptr) {
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef* k = key.index >= 0 ? &d.key(key) : nullptr;
+    const std::string skind(kind);
+    const bool desc = skind == "bwd" || skind == "last" || skind == "seekb";
+    // A unique key's values place a row alone; the row id is not compared.
+    const bool withRow = (skind == "fwd" || skind == "bwd") && !(k && k->unique());
+    const bool withValues = skind == "fwd" || skind == "bwd" || skind == "seek" || skind == "seekb";
+    const int nk = k ? int(k->components.size()) : 0;
+    Params p;
+    std::vector<Oid> types;
+    if (withValues) {
+      const auto* stored = (skind == "fwd" || skind == "bwd") ? static_cast<const StoredValues*>(storedValues) : nullptr;
+      for (int i = 0; i < nk; ++i) {
+        const int c = k->components[size_t(i)];
+        if (stored && stored->null[size_t(c)]) p.add(d.field(c).type == FieldType::String ? "" : "0");
+        else if (stored) p.add(stored->values[size_t(c)]);
+        else bindField(p, d.field(c), record);
+        types.push_back(oidOf(d.field(c)));
+      }
+      if (withRow || (!k && (skind == "fwd" || skind == "bwd"))) {
+        p.add(std::to_string(rowid));
+        types.push_back(kInt8);
+      }
+    }
+    p.add(std::to_string(limit));
+    types.push_back(kInt8);
+    const int nParams = int(types.size());
+    Result res = prepared(
+        sid(f, "ks_" + skind + std::to_string(key.index)),
+        [&] {
+          QString sql = QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f);
+          if (nParams > 1) {
+            QString lhs, rhs;
+            int n = 1;
+            for (int i = 0; i < nk; ++i) {
+              const FieldDef& fd = d.field(k->components[size_t(i)]);
+              lhs += (i ? QStringLiteral(",") : QString()) + keyExpr(fd, q(fd.name));
+              rhs += (i ? QStringLiteral(",") : QString()) + param(fd, n++);
+            }
+            if (nParams - 1 > nk) {
+              lhs += (nk ? QStringLiteral(",") : QString()) + QStringLiteral("rowid");
+              rhs += (nk ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(n++) + QStringLiteral("::int8");
+            }
+            const QString op = skind == "fwd" ? QStringLiteral(">") : skind == "bwd" ? QStringLiteral("<")
+                               : skind == "seek" ? QStringLiteral(">=") : QStringLiteral("<=");
+            sql += QStringLiteral(" WHERE (") + lhs + QStringLiteral(") ") + op + QStringLiteral(" (") + rhs + u')';
+          }
+          return sql + QStringLiteral(" ORDER BY ") + order(d, k, desc) + QStringLiteral(" LIMIT $") + QString::number(nParams);
+        },
+        types, p);
+    if (!res.ok()) return failure(res);
+    readRows(res, d, out);
+    return {};
+  }
+
+  std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) override;
+
+ private:
+  DataSource m_source;
+  QString m_server;
+  int32_t m_lockKey = 0;
+  PGconn* m_conn = nullptr;
+  std::set<std::string> m_prepared;
+  QSet<int> m_open;
+  QSet<int> m_readOnly;
+  QSet<int> m_missing;  // found missing by the last open
+  int m_depth = 0;
+  bool m_aborted = false;  // a statement failed: the transaction can only roll back
+  bool m_lost = false;     // the connection went during the transaction
+};
+
+class PostgresCursor final : public Cursor {
+ public:
+  PostgresCursor(PostgresStore& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
+  Status forward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out, from->stored.get());
+  }
+  Status backward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out, from->stored.get());
+  }
+  Status seek(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);
+  }
+  Status seekBack(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seekb", record, 0, n, out);
+  }
+
+ private:
+  PostgresStore& m_store;
+  DiskFile m_file;
+  KeyNo m_key;
+};
+
+std::unique_ptr<Cursor> PostgresStore::cursor(DiskFile f, KeyNo key) {
+  return std::make_unique<PostgresCursor>(*this, f, key);
+}
+
+}  // namespace
+
+std::unique_ptr<RecordStore> makePostgresStore(const DataSource& source) {
+  return std::make_unique<PostgresStore>(source);
+}
+
+}  // namespace vt

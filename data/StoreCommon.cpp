@@ -1,0 +1,55 @@
+#include "StoreCommon.h"
+
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "Workspace.h"
+
+namespace vt {
+namespace {
+constexpr int kVerifierRounds = 4096;
+}  // namespace
+
+QString storageType(const FieldDef& f) {
+  return f.type == FieldType::String ? QStringLiteral("TEXT")
+         : f.type == FieldType::Real ? QStringLiteral("REAL")
+                                     : QStringLiteral("INTEGER");
+}
+
+QString layoutSignature(const LabelDef& d) {
+  QString s = QString::fromLatin1(d.table) + u'(';
+  for (const FieldDef& f : *d.fields) s += QString::fromLatin1(f.name) + u':' + storageType(f) + u',';
+  return s + u')';
+}
+
+QByteArray newSalt() {
+  QByteArray salt(16, 0);
+  for (char& c : salt) c = char(QRandomGenerator::global()->bounded(256));
+  return salt.toHex();
+}
+
+QByteArray passwordVerifier(const QByteArray& salt, const QString& password) {
+  QByteArray h = salt + password.toUtf8();
+  for (int i = 0; i < kVerifierRounds; ++i) {
+    h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
+  }
+  return h.toHex();
+}
+
+bool ownerVerifierMatches(const QByteArray& hexSalt, const QByteArray& stored) {
+  static QMutex mutex;
+  static QSet<QByteArray> known;
+  const QByteArray id = hexSalt + ':' + stored;
+  {
+    QMutexLocker lock(&mutex);
+    if (known.contains(id)) return true;
+  }
+  if (passwordVerifier(QByteArray::fromHex(hexSalt), ownerPassword()) != stored) return false;
+  QMutexLocker lock(&mutex);
+  known.insert(id);
+  return true;
+}
+
+}  // namespace vt

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "DataSource.h"
+#include "TestFolder.h"
+
+using namespace vt;
+
+// What only the server engine has: its schema, its tables damaged by
+// another client of the server, its roles. The contract shared with the
+// embedded engine runs on both in the other engine tests.
+
+namespace {
+
+void addCompany(Workspace& ws, const char* bps, const char* rut, const char* name) {
+  ws.clear(Label::Empresa);
+  auto& e = ws.rec<Label::Empresa>();
+  e.BPS = bps;
+  e.RUT = rut;
+  e.NOMBRE = name;
+  ASSERT_TRUE(ws.add(Label::Empresa)) << bps;
+}
+
+std::vector<std::string> names(Workspace& ws) {
+  std::vector<std::string> out;
+  ws.clear(Label::Empresa);
+  EXPECT_TRUE(ws.set(Label::Empresa, Empresa::CLAVENOMBREEMPRESA));
+  while (ws.next(Label::Empresa)) out.emplace_back(ws.rec<Label::Empresa>().NOMBRE.trimmed());
+  return out;
+}
+
+// A server URI for the test's schema under another role.
+QString asRole(const test::TestFolder& t, const QString& role) {
+  QString uri = t.server->uri();
+  uri.replace(QStringLiteral("user=vantu_test"), QStringLiteral("user=") + role);
+  return uri;
+}
+
+void useUri(const test::TestFolder& t, const QString& uri) {
+  QFile ini(t.file(QStringLiteral("VT.INI")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Datos]\nServidor=\"" + uri.toUtf8() + "\"\n");
+}
+
+}  // namespace
+
+TEST(ServerEngine, theFolderHoldsNoDataFileAndTheSchemaOneTablePerFile) {
+  test::TestFolder t(test::Engine::Server);
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "uno");
+    ws->clear(Label::Paises);
+    ASSERT_TRUE(ws->add(Label::Paises));
+  }
+  EXPECT_EQ(QStringList{QStringLiteral("VT.INI")}, QDir(t.path()).entryList(QDir::Files | QDir::Hidden));
+  test::ServerClient c(t.server->serverUri());
+  EXPECT_EQ("Empresa,Paises,vt_engine",
+            c.one("SELECT string_agg(table_name, ',' ORDER BY table_name COLLATE \"C\") FROM information_schema.tables "
+                  "WHERE table_schema = '" + t.server->name().toStdString() + "'"));
+  // The same columns as the embedded files, and a row id of its own.
+  EXPECT_EQ("BPS:text,RUT:text,NOMBRE:text,DIRECCION:text,DEPARTAMENTO:text,TELEFONO:text,PERSONACONTACTO:text,"
+            "EMAIL:text,PIN:text,rowid:bigint",
+            c.one("SELECT string_agg(column_name || ':' || data_type, ',' ORDER BY ordinal_position) FROM "
+                  "information_schema.columns WHERE table_schema = '" + t.server->name().toStdString() +
+                  "' AND table_name = 'Empresa'"));
+  EXPECT_EQ("NO", c.one("SELECT is_nullable FROM information_schema.columns WHERE table_schema = '" +
+                        t.server->name().toStdString() + "' AND table_name = 'Paises' AND column_name = 'PAIS'"));
+  EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+}
+
+TEST(ServerEngine, aTableOfAnotherLayoutIsAnInvalidFileAndIsLeftAsItIs) {
+  test::TestFolder t(test::Engine::Server);
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("CREATE SCHEMA \"" + t.server->name().toStdString() + "\""));
+  ASSERT_TRUE(c.exec("CREATE TABLE " + t.server->table("Trabajadores") + "(\"PAIS\" bigint, \"DOCUMENTO\" text)"));
+  ASSERT_TRUE(c.exec("INSERT INTO " + t.server->table("Trabajadores") + " VALUES (1, 'x')"));
+  auto ws = t.workspace();
+  EXPECT_EQ(err::InvalidFile, ws->open(Label::Trabajadores).code);
+  ASSERT_EQ(1, t.desk.lines().size());
+  EXPECT_TRUE(t.desk.lines()[0].startsWith(
+      QStringLiteral("Invalid File / Trabajadores has an invalid File structure.|Error: 47 - Invalid Record Declaration|")))
+      << t.desk.lines()[0].toStdString();
+  EXPECT_EQ("1", c.one("SELECT count(*) FROM " + t.server->table("Trabajadores")));
+}
+
+TEST(ServerEngine, aDroppedOrWeakenedIndexIsAnInvalidKeyAndIsRebuilt) {
+  for (const char* damage : {"DROP INDEX %s.\"Empresa.CLAVENOMBREEMPRESA\"",
+                             "DROP INDEX %s.\"Empresa.CLAVEBPSRUT\"; CREATE INDEX \"Empresa.CLAVEBPSRUT\" ON %s.\"Empresa\"(\"BPS\", \"RUT\")",
+                             "DROP INDEX %s.\"Empresa.CLAVENOMBREEMPRESA\"; CREATE INDEX \"Empresa.CLAVENOMBREEMPRESA\" ON "
+                             "%s.\"Empresa\"(lower(\"NOMBRE\"), rowid)"}) {
+    test::TestFolder t(test::Engine::Server);
+    {
+      auto ws = t.workspace();
+      addCompany(*ws, "2", "2", "beta");
+      addCompany(*ws, "1", "1", "alfa");
+    }
+    test::ServerClient c(t.server->serverUri());
+    QString sql = QString::fromLatin1(damage);
+    sql.replace(QStringLiteral("%s"), u'"' + t.server->name() + u'"');
+    ASSERT_TRUE(c.exec(sql.toStdString()));
+    auto ws = t.workspace();
+    ASSERT_TRUE(ws->open(Label::Empresa)) << damage;
+    EXPECT_EQ(QStringList{QStringLiteral("Invalid Key / Empresa key file is invalid. Key must be rebuilt.")}, t.desk.lines())
+        << damage;
+    EXPECT_EQ((std::vector<std::string>{"alfa", "beta"}), names(*ws));
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().BPS = "1";
+    ws->rec<Label::Empresa>().RUT = "1";
+    EXPECT_EQ(err::DupKey, ws->add(Label::Empresa).code) << damage;
+    // Opened again, the keys stand as made: no message.
+    t.desk.messages.clear();
+    auto again = t.workspace();
+    ASSERT_TRUE(again->open(Label::Empresa));
+    EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+  }
+}
+
+TEST(ServerEngine, aKeyThatCannotBeRebuiltFailsTheOpenAndKeepsTheRecords) {
+  test::TestFolder t(test::Engine::Server);
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "uno");
+  }
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("DROP INDEX \"" + t.server->name().toStdString() + "\".\"Empresa.CLAVEBPSRUT\""));
+  ASSERT_TRUE(c.exec("INSERT INTO " + t.server->table("Empresa") + "(\"BPS\", \"RUT\", \"NOMBRE\") VALUES('1', '1', 'otra')"));
+  auto ws = t.workspace();
+  EXPECT_FALSE(ws->open(Label::Empresa));
+  ASSERT_EQ(2, t.desk.lines().size());
+  EXPECT_EQ(QStringLiteral("Invalid Key / Empresa key file is invalid. Key must be rebuilt."), t.desk.lines()[0]);
+  EXPECT_TRUE(t.desk.lines()[1].startsWith(QStringLiteral("Key was not built / Error: (")));
+  EXPECT_TRUE(t.desk.lines()[1].endsWith(QStringLiteral(") repairing key for Empresa.")));
+  EXPECT_EQ("2", c.one("SELECT count(*) FROM " + t.server->table("Empresa")));
+}
+
+TEST(ServerEngine, aTableOfAnotherOwnerPasswordIsRefusedAndKeepsOnlyAVerifier) {
+  test::TestFolder t(test::Engine::Server);
+  const QByteArray saved = qgetenv("VANTU_OWNER_PASSWORD");
+  const bool wasSet = qEnvironmentVariableIsSet("VANTU_OWNER_PASSWORD");
+  qputenv("VANTU_OWNER_PASSWORD", "otra-clave");
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "ajena");
+  }
+  if (wasSet) qputenv("VANTU_OWNER_PASSWORD", saved);
+  else qunsetenv("VANTU_OWNER_PASSWORD");
+  auto ws = t.workspace();
+  EXPECT_EQ(err::BadPassword, ws->open(Label::Empresa).code);
+  EXPECT_EQ(QStringList{QStringLiteral("File Access Error / File Empresa could not be opened.  Error: Invalid Data File Password.")},
+            t.desk.lines());
+  test::ServerClient c(t.server->serverUri());
+  EXPECT_EQ("0", c.one("SELECT count(*) FROM \"" + t.server->name().toStdString() + "\".vt_engine WHERE value LIKE '%otra-clave%'"));
+  EXPECT_EQ("3", c.one("SELECT count(*) FROM \"" + t.server->name().toStdString() + "\".vt_engine WHERE file = 'Empresa'"));
+}
+
+TEST(ServerEngine, aRoleThatMayOnlyReadOpensEveryTableReadOnlyWithTheMessage) {
+  test::TestFolder t(test::Engine::Server);
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "uno");
+    addCompany(*ws, "2", "2", "dos");
+  }
+  const std::string role = "r_" + t.server->name().toStdString();
+  const std::string schema = "\"" + t.server->name().toStdString() + "\"";
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("CREATE ROLE " + role + " LOGIN"));
+  ASSERT_TRUE(c.exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role));
+  ASSERT_TRUE(c.exec("GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO " + role));
+  useUri(t, asRole(t, QString::fromStdString(role)));
+  {
+    auto ws = t.workspace();
+    ASSERT_TRUE(ws->open(Label::Empresa));
+    EXPECT_TRUE(ws->isReadOnly(Label::Empresa));
+    EXPECT_EQ(QStringList{QStringLiteral("Access Denied / Could not get write access to Empresa so trying read-only.")},
+              t.desk.lines());
+    EXPECT_EQ((std::vector<std::string>{"dos", "uno"}), names(*ws));
+    ws->clear(Label::Empresa);
+    EXPECT_EQ(err::NoAccess, ws->add(Label::Empresa).code);
+    // A missing table cannot be created by this role: the message says so.
+    t.desk.messages.clear();
+    EXPECT_FALSE(ws->open(Label::Paises));
+    ASSERT_EQ(1, t.desk.lines().size());
+    EXPECT_TRUE(t.desk.lines()[0].startsWith(QStringLiteral("File Creation Error / Error: (Access Denied) creating Paises.")))
+        << t.desk.lines()[0].toStdString();
+  }
+  EXPECT_EQ("2", c.one("SELECT count(*) FROM " + t.server->table("Empresa")));
+  c.exec("DROP OWNED BY " + role);
+  c.exec("DROP ROLE " + role);
+}
+
+TEST(ServerEngine, aMissingSchemaIsCreatedOrTheMessageSaysTheRoleMayNot) {
+  test::TestFolder t(test::Engine::Server);
+  const std::string role = "s_" + t.server->name().toStdString();
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("CREATE ROLE " + role + " LOGIN"));
+  ASSERT_TRUE(c.exec("REVOKE CREATE ON DATABASE postgres FROM PUBLIC"));
+  useUri(t, asRole(t, QString::fromStdString(role)));
+  {
+    auto ws = t.workspace();
+    EXPECT_FALSE(ws->open(Label::Empresa));
+    ASSERT_EQ(1, t.desk.lines().size());
+    EXPECT_TRUE(t.desk.lines()[0].contains(QStringLiteral("no permite a este usuario crear el esquema ") + t.server->name()))
+        << t.desk.lines()[0].toStdString();
+  }
+  EXPECT_EQ("<none>", c.one("SELECT 1 FROM pg_namespace WHERE nspname = '" + t.server->name().toStdString() + "'"));
+  c.exec("DROP ROLE " + role);
+  // The owner of the data set may: the schema and the table are made.
+  useUri(t, t.server->uri());
+  t.desk.messages.clear();
+  auto ws = t.workspace();
+  EXPECT_TRUE(ws->open(Label::Empresa));
+  EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+  EXPECT_EQ("1", c.one("SELECT 1 FROM pg_namespace WHERE nspname = '" + t.server->name().toStdString() + "'"));
+}

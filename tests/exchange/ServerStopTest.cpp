@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "GenerateDeclaration.h"
+#include "Importer.h"
+#include "Sample.h"
+#include "DataSource.h"
+#include "TestFolder.h"
+
+using namespace vt;
+using namespace vt::exchange;
+
+// A server that goes away in the middle of an import: a cluster of its own
+// for the test, since it is stopped.
+
+namespace {
+
+QString serverScript(const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(VT_TEST_SERVER_SCRIPT), args);
+  if (!p.waitForFinished(120000)) return QStringLiteral("timed out");
+  const QString out = QString::fromUtf8(p.readAll());
+  return p.exitCode() == 0 ? QString() : out + QStringLiteral(" (exit %1)").arg(p.exitCode());
+}
+
+// A cluster started for one test and removed after it.
+struct OwnCluster {
+  QTemporaryDir dir;
+  QString state = dir.filePath(QStringLiteral("server"));
+  QString error = serverScript({QStringLiteral("start"), state});
+  ~OwnCluster() { serverScript({QStringLiteral("stop"), state}); }
+  QString uri() const {
+    QFile f(state);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+  }
+};
+
+// Stops the server once the import has stored its first lines.
+class StopDuringImport : public Progress {
+ public:
+  explicit StopDuringImport(OwnCluster& c) : m_cluster(c) {}
+  void setText(const QString& line1, const QString&) override {
+    if (stopped || !line1.startsWith(QStringLiteral("Importando"))) return;
+    if (++m_reports < 3) return;
+    stopError = serverScript({QStringLiteral("kill"), m_cluster.state});
+    stopped = true;
+  }
+  void setPercent(int) override {}
+  bool poll() override { return false; }
+  bool stopped = false;
+  QString stopError;
+
+ private:
+  OwnCluster& m_cluster;
+  int m_reports = 0;
+};
+
+std::vector<std::vector<std::string>> snapshot(Workspace& ws) {
+  std::vector<std::vector<std::string>> s;
+  for (Label l : {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra})
+    s.push_back(sample::records(ws, l));
+  return s;
+}
+
+}  // namespace
+
+TEST(ServerStop, aServerStoppedDuringAnImportStoresNothingAndTheNextImportAfterItsRestartSucceeds) {
+  OwnCluster cluster;
+  ASSERT_TRUE(cluster.error.isEmpty()) << cluster.error.toStdString();
+  // The file to import, made in an embedded folder.
+  test::TestFolder source;
+  QString file;
+  {
+    auto ws = source.workspace();
+    sample::Declaration s = sample::simple(3000);
+    sample::recount(s);
+    ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+    ASSERT_TRUE(sample::load(*ws, s.head));
+    source.desk.answer(Yes);
+    file = generateDeclaration(*ws, false).path;
+  }
+  QTemporaryDir folder;
+  {
+    QFile ini(folder.filePath(QStringLiteral("VT.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Datos]\nServidor=\"" + cluster.uri().toUtf8() + "\"\nEsquema=corte\n");
+  }
+  ScriptedDesk desk;
+  Workspace ws(folder.path(), desk, QStringLiteral("Importar"));
+  {
+    // Another declaration stored before.
+    sample::Declaration other = sample::simple(2, sample::month(4, 2014));
+    sample::recount(other);
+    ASSERT_TRUE(sample::storeDeclaration(ws, other));
+  }
+  const auto before = snapshot(ws);
+
+  StopDuringImport stop(cluster);
+  const ImportResult cut = importFile(ws, file, &stop);
+  ASSERT_TRUE(stop.stopped) << "the import ended before the server could be stopped";
+  ASSERT_TRUE(stop.stopError.isEmpty()) << stop.stopError.toStdString();
+  EXPECT_FALSE(cut.ok()) << cut.status.fileText.toStdString();
+  EXPECT_FALSE(ws.inTransaction());
+  const QString all = desk.lines().join('\n');
+  const QString server = serverSource(cluster.uri()).serverName();
+  EXPECT_TRUE(all.contains(QStringLiteral("Se perdió la conexión con el servidor de datos ") + server))
+      << all.toStdString();
+
+  // While it is down, an operation says so and stores nothing.
+  ws.clear(Label::Paises);
+  const Status down = ws.add(Label::Paises);
+  EXPECT_FALSE(down.ok());
+  EXPECT_TRUE(down.text.contains(server)) << down.text.toStdString();
+
+  ASSERT_EQ(QString(), serverScript({QStringLiteral("restart"), cluster.state}));
+  EXPECT_EQ(before, snapshot(ws));  // the same workspace reconnects; nothing of the import
+  desk.messages.clear();
+  const ImportResult again = importFile(ws, file);
+  ASSERT_TRUE(again.ok()) << desk.lines().join('\n').toStdString();
+  EXPECT_EQ(3000u, sample::records(ws, Label::Trabajadores).size());  // the two of April among them
+  EXPECT_EQ(3002u, sample::records(ws, Label::DeclaraTra).size());
+}

@@ -1,0 +1,208 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <vector>
+
+#include "DataSource.h"
+#include "Layouts.h"
+#include "RecordStore.h"
+#include "Tool.h"
+
+namespace vt::tool {
+namespace {
+
+constexpr int kBatch = 2048;
+constexpr int kLockWaitMs = 2000;
+
+void line(Context& c, const QString& caption, const QString& text) {
+  std::fprintf(c.out, "%s\t%s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+  std::fflush(c.out);
+}
+
+int fail(Context& c, const QString& text, const Status& s = Status{}) {
+  QString t = text;
+  if (!s.ok()) t += QStringLiteral(": ") + s.text + (s.fileText != s.text ? QStringLiteral(" (") + s.fileText + u')' : QString());
+  line(c, QStringLiteral("ERROR"), t);
+  return 1;
+}
+
+// Row count and checksum of a file, in stored order.
+struct Tally {
+  int64_t rows = 0;
+  QByteArray sum;
+  bool operator==(const Tally&) const = default;
+};
+
+Status tally(RecordStore& store, DiskFile f, Tally& t) {
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  t = Tally{};
+  auto cur = store.cursor(f, KeyNo{-1});
+  std::vector<Row> rows;
+  Row last;
+  bool started = false;
+  for (;;) {
+    rows.clear();
+    Status s = cur->forward(started ? &last : nullptr, kBatch, rows);
+    if (!s) return s;
+    if (rows.empty()) break;
+    for (const Row& r : rows) h.addData(QByteArrayView(r.record.data(), qsizetype(r.record.size())));
+    t.rows += int64_t(rows.size());
+    last = rows.back();
+    started = true;
+  }
+  t.sum = h.result().toHex().left(16);
+  return {};
+}
+
+// Copies every record of a file, in stored order, into the target's file,
+// made anew; the caller frames the transaction.
+Status copyFile(RecordStore& from, RecordStore& to, DiskFile f, int64_t& copied) {
+  copied = 0;
+  auto cur = from.cursor(f, KeyNo{-1});
+  std::vector<Row> rows;
+  Row last;
+  bool started = false;
+  for (;;) {
+    rows.clear();
+    Status s = cur->forward(started ? &last : nullptr, kBatch, rows);
+    if (!s) return s;
+    if (rows.empty()) return {};
+    for (const Row& r : rows) {
+      if (Status w = to.insert(f, r.record.data(), nullptr); !w) return w;
+    }
+    copied += int64_t(rows.size());
+    last = rows.back();
+    started = true;
+  }
+}
+
+bool holdsDataFiles(const QString& folder) {
+  if (QFile::exists(QDir(folder).filePath(QStringLiteral("VT.db")))) return true;
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    if (QFile::exists(QDir(folder).filePath(QString::fromLatin1(fileDef(DiskFile(i)).diskName)))) return true;
+  }
+  return false;
+}
+
+// copy-data --to URI [--replace] | --from URI
+//
+// Copies every data file of the folder into the server's schema, or every
+// table of the schema into the folder, then compares the row count and the
+// checksum of each. Into a server the copy is one transaction, and a schema
+// that already holds records is refused unless --replace. Into a folder it
+// must hold no data file; should the copy fail, the files it made are
+// removed, so the folder is left as it was.
+int run(Context& c) {
+  QString uri;
+  bool toServer = false, replace = false, haveDirection = false;
+  for (qsizetype i = 0; i < c.args.size(); ++i) {
+    const QString& a = c.args[i];
+    if ((a == u"--to" || a == u"--from") && i + 1 < c.args.size() && !haveDirection) {
+      toServer = a == u"--to";
+      uri = c.args[++i];
+      haveDirection = true;
+    } else if (a == u"--replace") {
+      replace = true;
+    } else {
+      haveDirection = false;
+      uri.clear();
+      break;
+    }
+  }
+  if (uri.isEmpty() || (replace && !toServer))
+    return usageError(QStringLiteral("usage: copy-data --to URI [--replace] | --from URI"));
+  QString schemaSetting;
+  {
+    // The schema named beside the folder's server, when the URI names none.
+    const DataSource own = dataSourceOf(c.folder);
+    if (own.onServer()) schemaSetting = own.schema;
+  }
+  const DataSource server = serverSource(uri, schemaSetting);
+  if (!server.refusal.isEmpty()) return usageError(server.refusal);
+
+  std::unique_ptr<RecordStore> folderStore, serverStore = makePostgresStore(server);
+  if (!toServer && holdsDataFiles(c.folder))
+    return fail(c, QStringLiteral("La carpeta %1 ya tiene archivos de datos: la copia se hace en una carpeta vacía").arg(c.folder));
+  folderStore = makeSqliteStore(c.folder);
+  RecordStore& from = toServer ? *folderStore : *serverStore;
+  RecordStore& to = toServer ? *serverStore : *folderStore;
+  const QString where = QStringLiteral("%1 (esquema %2)").arg(server.serverName(), server.schema);
+
+  // The files to copy: every one the source holds.
+  std::vector<DiskFile> files;
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    const DiskFile f = DiskFile(i);
+    const Status s = from.openFile(f, true);
+    if (s.code == err::NoFile) continue;
+    if (!s) return fail(c, QStringLiteral("No se puede abrir %1").arg(QLatin1String(fileDef(f).name)), s);
+    files.push_back(f);
+  }
+  if (toServer) {
+    for (DiskFile f : files) {
+      const Status s = to.openFile(f, true);
+      if (s.code == err::NoFile) continue;
+      int64_t n = 0;
+      if (s && to.count(f, n) && n == 0) continue;
+      if (!replace)
+        return fail(c, QStringLiteral("El esquema %1 ya tiene datos (%2): use --replace para reemplazarlos")
+                           .arg(where, QLatin1String(fileDef(f).name)));
+    }
+  }
+
+  std::vector<DiskFile> made;
+  Status s;
+  if (toServer) s = to.begin({}, kLockWaitMs, true);
+  if (!s) return fail(c, QStringLiteral("No se puede comenzar la copia en %1").arg(where), s);
+  for (DiskFile f : files) {
+    int64_t n = 0;
+    // Into a folder each file is its own transaction: the embedded engine
+    // holds at most ten files in one.
+    s = to.createFile(f);
+    if (s && !toServer) s = to.begin({f}, kLockWaitMs, true);
+    if (s) s = copyFile(from, to, f, n);
+    if (s && !toServer) s = to.commit();
+    if (!s) {
+      to.rollback();
+      if (!toServer) {
+        made.push_back(f);
+        for (DiskFile m : made) to.deleteDiskFile(QString::fromLatin1(fileDef(m).diskName));
+        QFile::remove(QDir(c.folder).filePath(QStringLiteral("VT.db")));
+      }
+      return fail(c, QStringLiteral("No se pudo copiar %1; no se guardó nada").arg(QLatin1String(fileDef(f).name)), s);
+    }
+    made.push_back(f);
+    line(c, QStringLiteral("copy-data"), QStringLiteral("%1: %2 registros").arg(QLatin1String(fileDef(f).name)).arg(n));
+  }
+  if (toServer) {
+    s = to.commit();
+    if (!s) return fail(c, QStringLiteral("No se pudo terminar la copia en %1; no se guardó nada").arg(where), s);
+  }
+
+  // Both sides counted and summed again, from what each now holds.
+  bool same = true;
+  for (DiskFile f : files) {
+    Tally a, b;
+    to.closeFile(f);
+    Status o = to.openFile(f, true);
+    Status ta = tally(from, f, a), tb = o ? tally(to, f, b) : o;
+    if (!ta || !tb) return fail(c, QStringLiteral("No se puede verificar %1").arg(QLatin1String(fileDef(f).name)), ta ? tb : ta);
+    const bool ok = a == b;
+    same = same && ok;
+    line(c, ok ? QStringLiteral("verificado") : QStringLiteral("ERROR"),
+         QStringLiteral("%1\t%2\t%3\t%4\t%5")
+             .arg(QLatin1String(fileDef(f).name))
+             .arg(a.rows)
+             .arg(b.rows)
+             .arg(QString::fromLatin1(a.sum), QString::fromLatin1(b.sum)));
+  }
+  if (!same) return fail(c, QStringLiteral("La copia no coincide con el origen"));
+  line(c, QStringLiteral("copy-data"),
+       QStringLiteral("%1 archivos copiados %2 %3").arg(files.size()).arg(toServer ? QStringLiteral("a") : QStringLiteral("desde"), where));
+  return 0;
+}
+
+Register r({"copy-data", "copy-data --to URI [--replace] | --from URI", run});
+
+}  // namespace
+}  // namespace vt::tool
