@@ -376,7 +376,7 @@ TEST_P(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
   EXPECT_TRUE(validateRecord(*ws, Label::AliasDeclaraTra, true));
 }
 
-TEST_F(Relations_, deletingSeveralRecordsTakesThemAllOrNone) {
+TEST_P(Relations_, deletingSeveralRecordsTakesThemAllOrNone) {
   // The two links of worker 111, and one already gone.
   std::vector<int64_t> links;
   auto c = ws->cursor(Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTO);
