@@ -51,6 +51,11 @@ void openChild(Window* w, QWidget* opener, std::function<void(Response)> done) {
 }
 
 Response runModal(Window* w) {
+  // The control that had the focus gets it back when the window closes,
+  // so the user types on where they were (a look-up opened on leaving an
+  // entry hands the focus on to the control the user was going to); without
+  // this, a desktop that activates no window leaves the keyboard nowhere.
+  QPointer<QWidget> before = QApplication::focusWidget();
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = QApplication::activeWindow();
   QDialog dialog(parent);
@@ -78,6 +83,10 @@ Response runModal(Window* w) {
   if (!w->hasFinished()) dialog.exec();
   const Response r = w->response();
   delete w;
+  if (before && before->isVisible() && before->isEnabled()) {
+    before->window()->activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+  }
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -137,6 +138,31 @@ TEST(WindowKeys, EscInsideAnInnerWindowEndsTheOuterOne) {
     EXPECT_FALSE(inner->hasFinished());
   });
   EXPECT_EQ(r, Response::Cancelled);
+}
+
+
+TEST(WindowKeys, TheControlThatHadTheFocusHasItBackAfterAModalWindow) {
+  for (Host host : {Host::Frame, Host::Alone, Host::Modal}) {
+    SCOPED_TRACE(int(host));
+    Sample s;
+    QWidget* after = nullptr;
+    drive(host, s, [&] {
+      s.press->setFocus();
+      auto* lookUp = new Window;
+      auto* entry = new QLineEdit(lookUp);
+      // While it is up, the window behind forgets its focus, as it does on
+      // a desktop that activates no window when a dialog closes.
+      QTimer::singleShot(50, lookUp, [lookUp, entry, &s] {
+        s.press->clearFocus();
+        entry->setFocus();
+        lookUp->finish(Response::Cancelled);
+      });
+      runModal(lookUp);
+      after = QApplication::focusWidget();
+      s.w->finish(Response::Completed);
+    });
+    EXPECT_EQ(after, s.press);
+  }
 }
 
 }  // namespace
