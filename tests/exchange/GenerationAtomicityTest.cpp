@@ -101,6 +101,11 @@ TEST(GenerationAtomicity, aFullDiskKeepsTheEarlierFileAndRemovesTheTemporary) {
     ASSERT_TRUE(QDir().mkpath(folder));
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
       GTEST_SKIP() << "tmpfs cannot be mounted here";
+    // Unmounted however the case ends, so the test folder can go.
+    struct Unmount {
+      QByteArray path;
+      ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
     {
       ScriptedDesk desk;
       Workspace ws(folder, desk);
@@ -128,7 +133,6 @@ TEST(GenerationAtomicity, aFullDiskKeepsTheEarlierFileAndRemovesTheTemporary) {
       EXPECT_TRUE(desk.messages.back().text.endsWith("|El archivo anterior queda como estaba"));
       for (const Message& m : desk.messages) EXPECT_NE("Archivo Generado", m.text);
     }
-    ASSERT_EQ(0, ::umount(QFile::encodeName(folder).constData()));
   }
 }
 
