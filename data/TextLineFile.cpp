@@ -190,7 +190,7 @@ Status TextLineFile::set() {
   m_inPos = m_inEnd = 0;
   m_eof = false;
   m_consumed = 0;
-  if (m_hashing) m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+  if (m_hashing) m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Blake2b_256);
   else m_hash.reset();
   return {};
 }
