@@ -135,8 +135,10 @@ Status TextLineFile::createReplacing() {
   if (!s) return s;
   // Held until the rename over the name: a later writer of the same name
   // sees that this temporary is still being written and leaves it alone.
-  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 ||
-      ::rename(native(made).constData(), native(temp).constData()) != 0) {
+  // Where the file system has no such locks, nobody can take the lock and
+  // no temporary is ever removed by another writer.
+  ::flock(m_fd, LOCK_EX | LOCK_NB);
+  if (::rename(native(made).constData(), native(temp).constData()) != 0) {
     const int e = errno;
     ::unlink(native(made).constData());
     closeFd();
@@ -188,7 +190,7 @@ Status TextLineFile::set() {
   m_inPos = m_inEnd = 0;
   m_eof = false;
   m_consumed = 0;
-  if (m_hashing) m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+  if (m_hashing) m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Blake2b_256);
   else m_hash.reset();
   return {};
 }

@@ -81,7 +81,7 @@ class TextLineFile {
   // Bytes read so far and the file's size, for a progress bar.
   int64_t bytesRead() const { return m_consumed; }
   int64_t size() const;
-  // With hashing on (from the next set() or open), the SHA-256 of every
+  // With hashing on (from the next set() or open), the BLAKE2b digest of every
   // byte read since the last set(), once the last line has been read: two
   // reads of a file that give the same digest read the same bytes. Empty
   // with hashing off, the default.

@@ -1,5 +1,6 @@
 #include "DeclarationCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -100,10 +101,44 @@ bool putWhole(Enc e, int64_t v, char* out, int width) {
   return putDigits(e, v < 0, std::string_view(digits, size_t(r.ptr - digits)), {}, out, width);
 }
 
+// An amount rounded to cents as roundDecimal(v, 2) rounds it: the shortest
+// digits that read back to the same double, rounded half up at the third
+// decimal; without building strings.
 bool putAmount(Enc e, double v, char* out, int width) {
   if (!std::isfinite(v)) return false;
-  const Decimal d = roundDecimal(v, 2);
-  return putDigits(e, d.negative, d.integer, d.fraction, out, width);
+  char buf[400];
+  const auto r = std::to_chars(buf + 1, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  buf[0] = '0';  // room for a carry out of the first digit
+  char* begin = buf + 1;
+  char* end = r.ptr;
+  char* point = std::find(begin, end, '.');
+  char cents[2] = {'0', '0'};
+  bool up = false;
+  if (point != end) {
+    const char* f = point + 1;
+    const ptrdiff_t n = end - f;
+    if (n > 0) cents[0] = f[0];
+    if (n > 1) cents[1] = f[1];
+    up = n > 2 && f[2] >= '5';
+  }
+  if (up) {
+    int i = 1;
+    while (i >= 0 && cents[i] == '9') cents[i--] = '0';
+    if (i >= 0) {
+      ++cents[i];
+    } else {
+      char* d = point - 1;
+      while (*d == '9') *d-- = '0';
+      if (d < begin) begin = d;
+      ++*d;
+    }
+  }
+  // No leading zeros but one.
+  while (point - begin > 1 && *begin == '0') ++begin;
+  const bool zero = point - begin == 1 && *begin == '0' && cents[0] == '0' && cents[1] == '0';
+  const bool negative = std::signbit(v) && v != 0 && !zero;
+  return putDigits(e, negative, std::string_view(begin, size_t(point - begin)), std::string_view(cents, 2), out, width);
 }
 
 bool encodeField(const LineField& f, const FieldDef* fd, const char* rec, char* out) {

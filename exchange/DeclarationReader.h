@@ -27,7 +27,7 @@ struct ScanResult {
   Status status;        // why the file could not be read (Unreadable)
   int64_t lines = 0;    // lines read
   int blocks = 0;       // start markers met
-  // SHA-256 of every byte of the file, when asked for and the file was read
+  // BLAKE2b digest of every byte of the file, when asked for and the file was read
   // to its end (Done):
   // two scans with the same digest read the same bytes.
   QByteArray digest;

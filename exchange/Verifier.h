@@ -44,7 +44,7 @@ struct Verification {
   std::vector<Problem> problems;
   int64_t firstMultibyteLine = 0;  // first line with a valid UTF-8 sequence
   bool cp1252Only = false;         // a byte that only Windows-1252 gives
-  // SHA-256 of the bytes this pass read (see ScanResult::digest).
+  // BLAKE2b digest of the bytes this pass read (see ScanResult::digest).
   QByteArray digest;
 };
 

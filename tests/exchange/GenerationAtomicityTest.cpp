@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GenerateDeclaration.h"
@@ -98,6 +101,11 @@ TEST(GenerationAtomicity, aFullDiskKeepsTheEarlierFileAndRemovesTheTemporary) {
     ASSERT_TRUE(QDir().mkpath(folder));
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
       GTEST_SKIP() << "tmpfs cannot be mounted here";
+    // Unmounted however the case ends, so the test folder can go.
+    struct Unmount {
+      QByteArray path;
+      ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
     {
       ScriptedDesk desk;
       Workspace ws(folder, desk);
@@ -125,7 +133,6 @@ TEST(GenerationAtomicity, aFullDiskKeepsTheEarlierFileAndRemovesTheTemporary) {
       EXPECT_TRUE(desk.messages.back().text.endsWith("|El archivo anterior queda como estaba"));
       for (const Message& m : desk.messages) EXPECT_NE("Archivo Generado", m.text);
     }
-    ASSERT_EQ(0, ::umount(QFile::encodeName(folder).constData()));
   }
 }
 
@@ -322,4 +329,36 @@ TEST(GenerationReads, aFileThatCannotBeReadStopsGeneration) {
         << t.desk.messages.back().text.toStdString();
     for (const Message& m : t.desk.messages) EXPECT_FALSE(m.text.startsWith("Archivo Generado")) << c.named;
   }
+}
+
+// A company file the user may not read, as an ordinary user (root reads
+// every file): generation stops with its message and writes nothing.
+TEST(GenerationReads, aCompanyFileTheUserMayNotReadStopsGeneration) {
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (geteuid() != 0 || setpriv.isEmpty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  QTemporaryDir shared;
+  const QString tool = QDir(shared.path()).filePath("vantu-tool");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VT_TOOL), tool));
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    storeLines(*ws, 3);
+  }
+  put(t.file(kName), kEarlier);
+  for (const QString& dir : {shared.path(), t.path()}) ::chmod(QFile::encodeName(dir).constData(), 0777);
+  ::chmod(QFile::encodeName(tool).constData(), 0755);
+  for (const QString& f : QDir(t.path()).entryList(QDir::Files))
+    ASSERT_EQ(0, ::chown(QFile::encodeName(t.file(f)).constData(), 65534, 65534));
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(t.file("Empresa.tps")).constData(), 0));
+
+  QProcess p;
+  p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", tool, "--dir", t.path(), "generate", "2143256",
+                    "05/2014"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_EQ(1, p.exitCode()) << out.toStdString();
+  EXPECT_TRUE(out.contains("ATENCION\tNo se pudieron leer los datos de Empresa")) << out.toStdString();
+  EXPECT_FALSE(out.contains("Archivo Generado")) << out.toStdString();
+  EXPECT_EQ(kEarlier, bytes(t.file(kName)));
+  EXPECT_TRUE(temporaries(t.path()).isEmpty());
 }

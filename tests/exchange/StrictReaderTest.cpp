@@ -307,7 +307,8 @@ TEST(StrictReader, aFileChangedBetweenThePassesStoresNothing) {
 TEST(Codec, numbersAreWrittenAsTheirPictures) {
   const double amounts[] = {0,       0.004,     -0.004,    0.005,      0.125,      1.005,     -12.5,
                             1234.5,  123456.785, 9999999.99, 9999999.995, 10000000,  -999999.99, 1234567.8,
-                            2.675,   -1e14,      99999999999.99};
+                            2.675,   -1e14,      99999999999.99, 0.0005,    0.0049,     9.995,     -99.995,
+                            999.999, -0.005,     1e-300,     5e-3,      0.994999,   0.995,     1e12 + 0.5};
   for (double a : amounts) {
     LineSources src;
     DeclaraTra t;

@@ -77,3 +77,56 @@ TEST(TextLineFile, createReplacesAndEmptyDiscardsWhatWasWritten) {
   TextLineFile nowhere(t.file("no/such/folder.txt"));
   EXPECT_EQ(err::PathNotFound, nowhere.create().code);
 }
+
+// A replacement shows under the name only when committed, whole; ended in
+// any other way it leaves the name as it was and no temporary behind.
+TEST(TextLineFile, aReplacementIsSeenOnlyWhenCommitted) {
+  enum class End { Commit, Abandon, Close, Destroy };
+  struct Case {
+    End end;
+    bool replaced;
+  };
+  for (const Case c : {Case{End::Commit, true}, Case{End::Abandon, false}, Case{End::Close, false},
+                       Case{End::Destroy, false}}) {
+    test::TestFolder t;
+    writeBytes(t.file("f.txt"), "old\r\n");
+    {
+      TextLineFile f(t.file("f.txt"));
+      ASSERT_TRUE(f.createReplacing());
+      ASSERT_TRUE(f.add("new"));
+      ASSERT_TRUE(f.flush());
+      EXPECT_EQ(std::vector<std::string>{"old"}, readAll(t.file("f.txt")));
+      EXPECT_EQ(std::vector<std::string>{"new"}, readAll(f.temporaryName()));
+      switch (c.end) {
+        case End::Commit: EXPECT_TRUE(f.commit()); break;
+        case End::Abandon: f.abandon(); break;
+        case End::Close: f.close(); break;
+        case End::Destroy: break;
+      }
+    }
+    EXPECT_EQ(std::vector<std::string>{c.replaced ? "new" : "old"}, readAll(t.file("f.txt")));
+    EXPECT_EQ(QStringList{"f.txt"}, QDir(t.path()).entryList(QDir::Files | QDir::Hidden));
+  }
+}
+
+// Two reads of the same bytes give the same digest; one changed byte does
+// not. Without hashing there is no digest.
+TEST(TextLineFile, theDigestFollowsTheBytesRead) {
+  test::TestFolder t;
+  auto digestOf = [&](const std::string& bytes, bool hashing) {
+    writeBytes(t.file("d.txt"), bytes);
+    TextLineFile f(t.file("d.txt"));
+    f.setHashing(hashing);
+    EXPECT_TRUE(f.open());
+    ArchivoTXT rec;
+    while (f.next(rec)) {
+    }
+    return f.digest();
+  };
+  const std::string text = "<VANTUINI>\r\n" + std::string(300000, 'x') + "\r\n<VANTUFIN>\r\n";
+  std::string changed = text;
+  changed[200000] = 'y';  // past what a 255-character record keeps
+  EXPECT_EQ(digestOf(text, true), digestOf(text, true));
+  EXPECT_NE(digestOf(text, true), digestOf(changed, true));
+  EXPECT_TRUE(digestOf(text, false).isEmpty());
+}
