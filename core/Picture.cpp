@@ -212,13 +212,12 @@ std::optional<int32_t> Picture::parseDate(QStringView input) const {
   QString s = input.trimmed().toString();
   if (s.isEmpty()) return 0;
   // Typed without separators: ddmmyyyy or ddmmyy for a date, mmyyyy for a
-  // month; "-" and "." separate as "/" does.
+  // month.
   const bool digitsOnly = std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
   if (digitsOnly) {
     if (m_dateStyle == 14 && s.size() == 6) s.insert(2, QLatin1Char('/'));
     else if (m_dateStyle != 14 && (s.size() == 8 || s.size() == 6)) s.insert(4, QLatin1Char('/')).insert(2, QLatin1Char('/'));
   }
-  s.replace(QLatin1Char('-'), QLatin1Char('/')).replace(QLatin1Char('.'), QLatin1Char('/'));
   const QStringList parts = s.split(QLatin1Char('/'));
   QList<int> v;
   for (const QString& part : parts) {

@@ -143,16 +143,14 @@ TEST(Picture, readsTypedDatesAndRefusesInvalidOnes) {
   EXPECT_EQ(*makeDate(7, 3, 1975), *d5.parseDate(u"07/03/75"));
   EXPECT_EQ(*makeDate(7, 3, 2005), *d5.parseDate(u"07/03/05"));
   EXPECT_EQ(*makeMonth(2, 2024), *month.parseDate(u"02/2024"));
-  // Typed without separators, or with "-" or ".".
+  // Typed without separators.
   EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u"07031975"));
   EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u"070375"));
-  EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u"7-3-1975"));
-  EXPECT_EQ(*makeDate(7, 3, 1975), *d6.parseDate(u"07.03.1975"));
   EXPECT_EQ(*makeMonth(2, 2024), *month.parseDate(u"022024"));
   EXPECT_EQ(0, *d6.parseDate(u""));
   EXPECT_EQ(0, *month.parseDate(u"  "));
   for (const char16_t* bad : {u"31/04/2024", u"29/02/2023", u"00/01/2024", u"01/13/2024", u"1/1", u"a/b/c",
-                              u"01/01/2024/1", u"7031975", u"31042024", u"0703197"}) {
+                              u"01/01/2024/1", u"7-3-1975", u"7031975", u"31042024", u"0703197"}) {
     EXPECT_FALSE(d6.parseDate(bad)) << QString::fromUtf16(bad).toStdString();
   }
   for (const char16_t* bad : {u"13/2024", u"00/2024", u"01/01/2024", u"2024", u"132024", u"01012024"}) {
