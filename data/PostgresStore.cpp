@@ -182,8 +182,11 @@ class PostgresStore final : public RecordStore {
     if (m_conn) PQfinish(m_conn);
     m_prepared.clear();
     const QByteArray uri = m_source.uri.toUtf8();
-    const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};
-    const char* values[] = {"10", uri.constData(), "UTF8", "vantu", nullptr};
+    // A cut network is noticed within about half a minute rather than the
+    // system's TCP timeout; the URI may say otherwise.
+    const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                          "tcp_user_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {"10", "1", "10", "5", "3", "30000", uri.constData(), "UTF8", "vantu", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
       const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
