@@ -64,9 +64,12 @@ class YesDesk : public Desk {
 
 QString g_server;  // the server's URI
 int g_schemas = 0;
+// Stops the throwaway cluster, when the run started one.
+void (*g_stopCluster)() = nullptr;
 
 [[noreturn]] void die(const std::string& what, PGconn* c = nullptr) {
   std::fprintf(stderr, "%s: %s\n", what.c_str(), c ? PQerrorMessage(c) : "");
+  if (g_stopCluster) g_stopCluster();
   std::exit(2);
 }
 
@@ -704,19 +707,24 @@ struct Server {
   QTemporaryDir dir;
   QString state;
   QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../scripts/test-server"));
+  static Server* current;
   Server() {
     g_server = qEnvironmentVariable("VANTU_TEST_DATABASE");
     if (!g_server.isEmpty()) return;
     state = dir.filePath(QStringLiteral("server"));
+    current = this;
+    g_stopCluster = [] { QProcess::execute(current->script, {QStringLiteral("stop"), current->state}); };
     if (QProcess::execute(script, {QStringLiteral("start"), state}) != 0) die("cannot start a PostgreSQL cluster");
     QFile f(state);
     if (!f.open(QIODevice::ReadOnly)) die("no cluster");
     g_server = QString::fromUtf8(f.readAll()).trimmed();
   }
   ~Server() {
+    g_stopCluster = nullptr;
     if (!state.isEmpty()) QProcess::execute(script, {QStringLiteral("stop"), state});
   }
 };
+Server* Server::current = nullptr;
 
 }  // namespace
 
