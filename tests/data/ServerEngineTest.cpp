@@ -257,3 +257,14 @@ TEST(ServerEngine, aTableMadeByAnotherClientFollowingTheContractIsUsable) {
   ASSERT_TRUE(again->open(Label::Paises));
   EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
 }
+
+TEST(ServerEngine, aServerThatCannotBeReachedIsNamedInTheMessageAndNothingIsMadeInTheFolder) {
+  test::TestFolder t;
+  useUri(t, QStringLiteral("postgresql:///planillas?host=/nonexistent-socket-folder&user=nadie&connect_timeout=2"));
+  auto ws = t.workspace();
+  EXPECT_FALSE(ws->open(Label::Empresa));
+  EXPECT_EQ(QStringList{QStringLiteral("File Access Error / File Empresa could not be opened.  Error: No se puede conectar con el "
+                                       "servidor de datos /nonexistent-socket-folder/planillas.")},
+            t.desk.lines());
+  EXPECT_EQ(QStringList{QStringLiteral("VT.INI")}, QDir(t.path()).entryList(QDir::Files | QDir::Hidden));
+}
