@@ -268,3 +268,25 @@ TEST(ServerEngine, aServerThatCannotBeReachedIsNamedInTheMessageAndNothingIsMade
             t.desk.lines());
   EXPECT_EQ(QStringList{QStringLiteral("VT.INI")}, QDir(t.path()).entryList(QDir::Files | QDir::Hidden));
 }
+
+TEST(ServerEngine, keysOrderAsTheEmbeddedFilesWhateverTheDatabasesCollation) {
+  // A database whose own collation orders text as Spanish does: "_" first,
+  // "É" among the E's, case ignored.
+  test::TestFolder t(test::Engine::Server);
+  const std::string db = "vt_es_" + t.server->name().toStdString();
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("CREATE DATABASE " + db + " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'es-UY' LOCALE 'C' ENCODING 'UTF8'"));
+  QString uri = t.server->uri();
+  uri.replace(QStringLiteral("///postgres"), QStringLiteral("///") + QString::fromStdString(db));
+  useUri(t, uri);
+  {
+    test::ServerClient own(uri);
+    ASSERT_TRUE(own.ok());
+    EXPECT_EQ("_b a b \xC3\x89 Z", own.one("SELECT string_agg(x, ' ' ORDER BY x) FROM unnest(ARRAY['_b','a','Z','\xC3\x89','b']) x"));
+    auto ws = t.workspace();
+    int n = 0;
+    for (const char* name : {"_b", "a", "Z", "\xC9", "b"}) addCompany(*ws, std::to_string(++n).c_str(), "R", name);
+    EXPECT_EQ((std::vector<std::string>{"_b", "a", "b", "Z", "\xC9"}), names(*ws));
+  }
+  c.exec("DROP DATABASE " + db + " WITH (FORCE)");
+}
