@@ -129,7 +129,7 @@ TEST(ServerStop, aStationKilledDuringAnImportLeavesTheDataSetAsItWasAndItsLockFr
   QString file;
   {
     auto ws = source.workspace();
-    sample::Declaration s = sample::simple(3000);
+    sample::Declaration s = sample::simple(6000);
     sample::recount(s);
     ASSERT_TRUE(sample::storeDeclaration(*ws, s));
     ASSERT_TRUE(sample::load(*ws, s.head));
