@@ -182,8 +182,11 @@ class PostgresStore final : public RecordStore {
     if (m_conn) PQfinish(m_conn);
     m_prepared.clear();
     const QByteArray uri = m_source.uri.toUtf8();
-    const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};
-    const char* values[] = {"10", uri.constData(), "UTF8", "vantu", nullptr};
+    // A cut network is noticed within about half a minute rather than the
+    // system's TCP timeout; the URI may say otherwise.
+    const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                          "tcp_user_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* values[] = {"10", "1", "10", "5", "3", "30000", uri.constData(), "UTF8", "vantu", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
       const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -448,7 +451,9 @@ class PostgresStore final : public RecordStore {
         "vt_columns",
         [] {
           return QStringLiteral(
-              "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+              "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull AND a.atthasdef, "
+              "EXISTS(SELECT 1 FROM pg_catalog.pg_trigger g WHERE g.tgrelid = a.attrelid AND g.tgname = 'blanks') "
+              "FROM pg_catalog.pg_attribute a "
               "WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
         },
         {kText}, p);
@@ -461,6 +466,22 @@ class PostgresStore final : public RecordStore {
     }
     if (cols.text(d.fieldCount(), 0) != u"rowid" || cols.text(d.fieldCount(), 1) != u"bigint")
       return makeStatus(err::InvalidFile, QStringLiteral("the table has no row id"));
+    bool programsForm = cols.isTrue(0, 3);
+    for (int i = 0; i < d.fieldCount(); ++i) {
+      const FieldDef& fd = d.field(i);
+      const QString exact = fd.type == FieldType::String ? QStringLiteral("text")
+                            : fd.type == FieldType::Real ? QStringLiteral("double precision")
+                                                         : QStringLiteral("bigint");
+      if (!cols.isTrue(i, 2) || cols.text(i, 1) != exact) programsForm = false;
+    }
+    if (!programsForm && !readOnly && !m_normalised.contains(int(f))) {
+      m_normalised.insert(int(f));
+      Status n = writing([&] { return normalise(f); });
+      if (!n) return n;
+      TableInfo again;
+      if (Status a = tableInfo(f, again); !a) return a;
+      return validate(f, again, readOnly);  // now in the program's form
+    }
     bool hasRows = false;
     if (t.engine) {
       Params e;
@@ -504,6 +525,37 @@ class PostgresStore final : public RecordStore {
       if (!good) return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
     }
     return {};
+  }
+
+  // A table made by another client that follows the storage contract may
+  // hold NULLs and texts with trailing blanks, and its columns may lack the
+  // program's defaults: its rows read leniently, but keys compare what is
+  // stored (NULL falls outside every keyset comparison). Such a table is
+  // put in the program's form, rows and row ids kept, values stored as the
+  // records read them (NULL as blank or 0, trailing blanks removed), in one
+  // transaction.
+  Status normalise(DiskFile f) {
+    const LabelDef& d = fileDef(f);
+    QString set, alter;
+    for (const FieldDef& fd : *d.fields) {
+      const QString c = q(fd.name);
+      const bool text = fd.type == FieldType::String;
+      set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral(" = ") +
+             (text ? QStringLiteral("pg_catalog.rtrim(coalesce(") + c + QStringLiteral(", ''), ' ')")
+                   : QStringLiteral("coalesce(") + c + QStringLiteral(", 0)"));
+      alter += (alter.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("ALTER COLUMN ") + c +
+               (text ? QStringLiteral(" TYPE text COLLATE \"C\"") : fd.type == FieldType::Real ? QStringLiteral(" TYPE double precision")
+                                                                                               : QStringLiteral(" TYPE bigint")) +
+               QStringLiteral(", ALTER COLUMN ") + c + QStringLiteral(" SET DEFAULT ") +
+               (text ? QStringLiteral("''") : QStringLiteral("0")) + QStringLiteral(", ALTER COLUMN ") + c +
+               QStringLiteral(" SET NOT NULL");
+    }
+    Status s = exec(QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set);
+    if (s) s = exec(QStringLiteral("ALTER TABLE ") + from(f) + u' ' + alter);
+    if (s) s = exec(QStringLiteral("DROP TRIGGER IF EXISTS blanks ON ") + from(f));
+    if (s) s = exec(blanksDdl(d));
+    forget(f);
+    return s;
   }
 
   // Whether an index definition, as the server prints it, orders by the
@@ -1056,7 +1108,8 @@ class PostgresStore final : public RecordStore {
   std::set<std::string> m_prepared;
   QSet<int> m_open;
   QSet<int> m_readOnly;
-  QSet<int> m_missing;  // found missing by the last open
+  QSet<int> m_missing;     // found missing by the last open
+  QSet<int> m_normalised;  // put in the program's form by this store
   int m_depth = 0;
   bool m_aborted = false;  // a statement failed: the transaction can only roll back
   bool m_lost = false;     // the connection went during the transaction

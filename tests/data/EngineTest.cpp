@@ -281,6 +281,29 @@ TEST_P(EngineKeys, textKeysIgnoreCaseAndAccentedLettersSortAfterZ) {
   EXPECT_TRUE(ws->rec<Label::Empresa>().BPS == "5");
 }
 
+TEST_P(EngineKeys, textKeysFoldOnlyAToZAndCompareTheRestByCode) {
+  // Folded A-Z to a-z and compared by code: digits, then "[" and "_" before
+  // the letters, "{" after them, accented letters last, "É" before "é".
+  test::TestFolder t(GetParam());
+  auto ws = t.workspace();
+  const std::vector<std::string> stored = {"Zeta", "_sub", "alfa", "[corchete", "{llave", "\xC9mile", "\xE9", "0cero", "Alfa2"};
+  int n = 0;
+  for (const std::string& name : stored) {
+    const std::string bps = std::to_string(++n);
+    addCompany(*ws, bps.c_str(), "R", name.c_str());
+  }
+  ws->clear(Label::Empresa);
+  EXPECT_EQ((std::vector<std::string>{"0cero", "[corchete", "_sub", "alfa", "Alfa2", "Zeta", "{llave", "\xC9mile", "\xE9"}),
+            textColumn(*ws, Label::Empresa, Empresa::CLAVENOMBREEMPRESA, "NOMBRE"));
+  // A key read finds "ZETA" as "Zeta", but "\xC9MILE" is not "\xC9mile" folded: only A-Z fold.
+  for (const auto& [probe, found] : std::vector<std::pair<std::string, bool>>{
+           {"ZETA", true}, {"zeta", true}, {"\xC9MILE", true}, {"\xE9MILE", false}, {"\xC9", false}, {"_SUB", true}}) {
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().NOMBRE = probe.c_str();
+    EXPECT_EQ(found, ws->fetch(Label::Empresa, Empresa::CLAVENOMBREEMPRESA).ok()) << probe;
+  }
+}
+
 TEST_P(EngineKeys, setByPartialKeyStartsAtTheFirstEqualOrAfter) {
   test::TestFolder t(GetParam());
   auto ws = t.workspace();

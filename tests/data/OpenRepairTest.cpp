@@ -17,6 +17,7 @@ namespace {
 const QString kEnd = QStringLiteral(".  Press OK to end this application.");
 
 struct OpenRepair_ : ::testing::Test {
+  explicit OpenRepair_(test::Engine e = test::Engine::Embedded) : t(e) {}
   test::TestFolder t;
 
   void makeAuxDC() {
@@ -24,7 +25,16 @@ struct OpenRepair_ : ::testing::Test {
     ws->clear(Label::AuxDC);
     ASSERT_TRUE(ws->add(Label::AuxDC));
   }
-  void sql(const char* statement) {
+  // Another client's statement on AuxDC: `statement` on the embedded file,
+  // `onServer` (the schema's name for %s) on the server's schema.
+  void sql(const char* statement, const char* onServer) {
+    if (t.onServer()) {
+      QString q = QString::fromLatin1(onServer);
+      q.replace(QStringLiteral("%s"), u'"' + t.server->name() + u'"');
+      test::ServerClient c(t.server->serverUri());
+      EXPECT_TRUE(c.exec(q.toStdString()));
+      return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(t.file(QStringLiteral("AuxDC.tps")).toUtf8().constData(), &db));
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, statement, nullptr, nullptr, nullptr));
@@ -36,27 +46,34 @@ struct OpenRepair_ : ::testing::Test {
   }
 };
 
+// The open with repair on both engines.
+struct OpenRepairOnBoth_ : OpenRepair_, ::testing::WithParamInterface<test::Engine> {
+  OpenRepairOnBoth_() : OpenRepair_(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Engines, OpenRepairOnBoth_, ::testing::Values(test::Engine::Embedded, test::Engine::Server),
+                         test::engineName);
+
 }  // namespace
 
-TEST_F(OpenRepair_, aMissingFileIsCreatedWhenAllowed) {
+TEST_P(OpenRepairOnBoth_, aMissingFileIsCreatedWhenAllowed) {
   const OpenOutcome o = open(true);
   EXPECT_TRUE(o.ok());
-  EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("AuxDC.tps"))));
+  EXPECT_TRUE(t.holds("AuxDC.tps"));
   EXPECT_TRUE(t.desk.messages.empty());
 }
 
-TEST_F(OpenRepair_, anExistingFileOpensWithoutAWord) {
+TEST_P(OpenRepairOnBoth_, anExistingFileOpensWithoutAWord) {
   makeAuxDC();
   EXPECT_TRUE(open(false).ok());
   EXPECT_TRUE(t.desk.messages.empty());
 }
 
-TEST_F(OpenRepair_, aMissingFileThatMayNotBeCreatedHalts) {
+TEST_P(OpenRepairOnBoth_, aMissingFileThatMayNotBeCreatedHalts) {
   const OpenOutcome o = open(false);
   EXPECT_EQ(QStringLiteral("File Creation Error!"), o.halt);
   EXPECT_EQ(QStringList{QStringLiteral("File Creation Error / Error: (File Not Found (2)) creating AuxDC.tps") + kEnd},
             t.desk.lines());
-  EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("AuxDC.tps"))));
+  EXPECT_FALSE(t.holds("AuxDC.tps"));
 }
 
 TEST_F(OpenRepair_, aFileThatCannotBeCreatedHalts) {
@@ -68,8 +85,8 @@ TEST_F(OpenRepair_, aFileThatCannotBeCreatedHalts) {
             t.desk.lines());
 }
 
-TEST_F(OpenRepair_, aFileOfAnotherStructureHalts) {
-  sql("CREATE TABLE AuxDC(x TEXT)");
+TEST_P(OpenRepairOnBoth_, aFileOfAnotherStructureHalts) {
+  sql("CREATE TABLE AuxDC(x TEXT)", "CREATE SCHEMA %s; CREATE TABLE %s.\"AuxDC\"(x text)");
   const OpenOutcome o = open(true);
   EXPECT_EQ(QStringLiteral("Invalid File!"), o.halt);
   EXPECT_EQ(QStringList{QStringLiteral("Invalid File / Error: (Invalid Record Declaration (47)) accessing AuxDC.tps") +
@@ -78,9 +95,9 @@ TEST_F(OpenRepair_, aFileOfAnotherStructureHalts) {
   EXPECT_EQ(Icon::Exclamation, t.desk.messages[0].icon);
 }
 
-TEST_F(OpenRepair_, keysToRebuildAskAndAreRebuiltOnYes) {
+TEST_P(OpenRepairOnBoth_, keysToRebuildAskAndAreRebuiltOnYes) {
   makeAuxDC();
-  sql("DROP INDEX CLAVEBPSRUT");
+  sql("DROP INDEX CLAVEBPSRUT", "DROP INDEX %s.\"AuxDC.CLAVEBPSRUT\"");
   t.desk.answer(Yes);
   const OpenOutcome o = open(false);
   EXPECT_TRUE(o.ok());
@@ -97,15 +114,15 @@ TEST_F(OpenRepair_, keysToRebuildAskAndAreRebuiltOnYes) {
   EXPECT_TRUE(t.desk.messages.empty());
 }
 
-TEST_F(OpenRepair_, keysToRebuildRefusedHalt) {
+TEST_P(OpenRepairOnBoth_, keysToRebuildRefusedHalt) {
   makeAuxDC();
-  sql("DROP INDEX CLAVEBPSRUT");
+  sql("DROP INDEX CLAVEBPSRUT", "DROP INDEX %s.\"AuxDC.CLAVEBPSRUT\"");
   t.desk.answer(No);
   EXPECT_EQ(QStringLiteral("Invalid Key!"), open(false).halt);
   EXPECT_EQ(1u, t.desk.messages.size());
 }
 
-TEST_F(OpenRepair_, anotherErrorGivesTheDiskError) {
+TEST_P(OpenRepairOnBoth_, anotherErrorGivesTheDiskError) {
   // A file guarded by another owner password.
   const QByteArray kept = qgetenv("VANTU_OWNER_PASSWORD");
   qputenv("VANTU_OWNER_PASSWORD", "otra-clave");

@@ -19,6 +19,7 @@ const QString kLinesStart =
 const QString kDone = QStringLiteral("Atencion / Proceso finalizado");
 
 struct Startup_ : ::testing::Test {
+  explicit Startup_(test::Engine e = test::Engine::Embedded) : t(e) {}
   test::TestFolder t;
 
   // Writes previous-version records through a workspace of its own, closed
@@ -70,19 +71,26 @@ struct Startup_ : ::testing::Test {
   }
 };
 
+// The start-up and its upgrades, on both engines.
+struct StartupOnBoth_ : Startup_, ::testing::WithParamInterface<test::Engine> {
+  StartupOnBoth_() : Startup_(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Engines, StartupOnBoth_, ::testing::Values(test::Engine::Embedded, test::Engine::Server),
+                         test::engineName);
+
 }  // namespace
 
-TEST_F(Startup_, firstRunInAnEmptyFolderCreatesTheFourFilesSilently) {
+TEST_P(StartupOnBoth_, firstRunInAnEmptyFolderCreatesTheFourFilesSilently) {
   bool ok = false;
   EXPECT_EQ(QStringList(), start(&ok));
   EXPECT_TRUE(ok);
   for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps"})
-    EXPECT_TRUE(QFile::exists(t.file(QString::fromLatin1(f)))) << f;
+    EXPECT_TRUE(t.holds(f)) << f;
   for (const char* f : {"Empresa.tps", "Declara.tps", "TrabEm.tps", "AuxDTN.tps", "Paises"})
-    EXPECT_FALSE(QFile::exists(t.file(QString::fromLatin1(f)))) << f;
+    EXPECT_FALSE(t.holds(f)) << f;
 }
 
-TEST_F(Startup_, workersUpgradeCopiesEveryWorkerWithBlankNewFieldsOnce) {
+TEST_P(StartupOnBoth_, workersUpgradeCopiesEveryWorkerWithBlankNewFieldsOnce) {
   oldWorkers({"111", "222"});
   EXPECT_EQ((QStringList{kWorkersStart, kDone}), start());
   for (const Message& m : t.desk.messages) {
@@ -109,7 +117,7 @@ TEST_F(Startup_, workersUpgradeCopiesEveryWorkerWithBlankNewFieldsOnce) {
   EXPECT_EQ(2, count(Label::Trabajadores));
 }
 
-TEST_F(Startup_, workersUpgradeDoesNotRunWhenTrabajadoresHoldsARecord) {
+TEST_P(StartupOnBoth_, workersUpgradeDoesNotRunWhenTrabajadoresHoldsARecord) {
   oldWorkers({"111", "222"});
   {
     auto ws = t.workspace();
@@ -121,16 +129,16 @@ TEST_F(Startup_, workersUpgradeDoesNotRunWhenTrabajadoresHoldsARecord) {
   EXPECT_EQ(1, count(Label::Trabajadores));
 }
 
-TEST_F(Startup_, declarationsUpgradeDeletesThePrintLinesAndCopiesWithNoTickets) {
+TEST_P(StartupOnBoth_, declarationsUpgradeDeletesThePrintLinesAndCopiesWithNoTickets) {
   oldLines(3);
   {
     auto ws = t.workspace();
     ws->clear(Label::AuxDT);
     ASSERT_TRUE(ws->add(Label::AuxDT));
   }
-  ASSERT_TRUE(QFile::exists(t.file(QStringLiteral("AuxDTN.tps"))));
+  ASSERT_TRUE(t.holds("AuxDTN.tps"));
   EXPECT_EQ((QStringList{kLinesStart, kDone}), start());
-  EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("AuxDTN.tps"))));
+  EXPECT_FALSE(t.holds("AuxDTN.tps"));
   auto ws = t.workspace();
   ws->clear(Label::DeclaraTra);
   ASSERT_TRUE(ws->set(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC));
@@ -150,7 +158,7 @@ TEST_F(Startup_, declarationsUpgradeDeletesThePrintLinesAndCopiesWithNoTickets) 
   EXPECT_EQ(QStringList(), start());
 }
 
-TEST_F(Startup_, declarationsUpgradeDoesNotRunWhenDeclaraTraHoldsALineAndKeepsThePrintLines) {
+TEST_P(StartupOnBoth_, declarationsUpgradeDoesNotRunWhenDeclaraTraHoldsALineAndKeepsThePrintLines) {
   oldLines(2);
   {
     auto ws = t.workspace();
@@ -164,7 +172,7 @@ TEST_F(Startup_, declarationsUpgradeDoesNotRunWhenDeclaraTraHoldsALineAndKeepsTh
   EXPECT_EQ(1, count(Label::AuxDT));
 }
 
-TEST_F(Startup_, bothUpgradesDueRunWorkersFirstEachWithItsMessages) {
+TEST_P(StartupOnBoth_, bothUpgradesDueRunWorkersFirstEachWithItsMessages) {
   oldLines(1);
   oldWorkers({"111"});
   EXPECT_EQ((QStringList{kWorkersStart, kDone, kLinesStart, kDone}), start());
@@ -172,7 +180,7 @@ TEST_F(Startup_, bothUpgradesDueRunWorkersFirstEachWithItsMessages) {
   EXPECT_EQ(1, count(Label::DeclaraTra));
 }
 
-TEST_F(Startup_, anUpgradeThatCannotFrameItsTransactionIsDueAgain) {
+TEST_P(StartupOnBoth_, anUpgradeThatCannotFrameItsTransactionIsDueAgain) {
   oldWorkers({"111"});
   Startup s(t.path(), t.desk);
   ASSERT_TRUE(s.openFiles());

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QProcess>
 
+#include "GenerateDeclaration.h"
 #include "Sample.h"
 #include "TestFolder.h"
 
 using namespace vt;
+using namespace vt::exchange;
 
 // Copying a folder's data set to a server's schema and back.
 
@@ -103,4 +105,28 @@ TEST(CopyData, aUriWithAPasswordOrNoDirectionIsAUsageError) {
   EXPECT_EQ(2, global.code);
   EXPECT_FALSE(global.lines.join('\n').contains(QStringLiteral("secreto")));
   EXPECT_EQ(QStringList{}, QDir(folder.path()).entryList(QDir::Files));
+}
+
+TEST(CopyData, theDatabaseOptionPutsACommandOnTheServerOverTheFoldersSetting) {
+  test::TestFolder source;
+  seed(source);
+  const QString file = [&] {
+    auto ws = source.workspace();
+    EXPECT_TRUE(sample::load(*ws, sample::simple(3).head));
+    source.desk.answer(Yes);
+    return generateDeclaration(*ws, false).path;
+  }();
+  test::TestFolder server(test::Engine::Server);
+  test::TestFolder folder;
+  // The folder names another data set; the option wins.
+  {
+    QFile ini(folder.file(QStringLiteral("VT.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Datos]\nServidor=\"postgresql:///otra?host=/nonexistent-socket-folder\"\n");
+  }
+  const ToolRun r = tool(folder.path(), {"--database", server.server->uri(), "import", file});
+  ASSERT_EQ(0, r.code) << r.lines.join('\n').toStdString();
+  EXPECT_EQ(QStringList{QStringLiteral("VT.INI")}, QDir(folder.path()).entryList(QDir::Files));
+  auto ws = server.workspace();
+  EXPECT_EQ(3u, sample::records(*ws, Label::DeclaraTra).size());
 }

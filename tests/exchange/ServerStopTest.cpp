@@ -123,3 +123,46 @@ TEST(ServerStop, aServerStoppedDuringAnImportStoresNothingAndTheNextImportAfterI
   EXPECT_EQ(3000u, sample::records(ws, Label::Trabajadores).size());  // the two of April among them
   EXPECT_EQ(3002u, sample::records(ws, Label::DeclaraTra).size());
 }
+
+TEST(ServerStop, aStationKilledDuringAnImportLeavesTheDataSetAsItWasAndItsLockFree) {
+  test::TestFolder source;
+  QString file;
+  {
+    auto ws = source.workspace();
+    sample::Declaration s = sample::simple(6000);
+    sample::recount(s);
+    ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+    ASSERT_TRUE(sample::load(*ws, s.head));
+    source.desk.answer(Yes);
+    file = generateDeclaration(*ws, false).path;
+  }
+  test::TestFolder t(test::Engine::Server);
+  auto ws = t.workspace();
+  {
+    sample::Declaration other = sample::simple(2, sample::month(4, 2014));
+    sample::recount(other);
+    ASSERT_TRUE(sample::storeDeclaration(*ws, other));
+  }
+  const auto before = snapshot(*ws);
+  QProcess child;
+  child.start(QStringLiteral(VT_IMPORT_CHILD), {t.path(), file});
+  ASSERT_TRUE(child.waitForStarted());
+  bool killed = false;
+  while (!killed && child.state() == QProcess::Running) {
+    if (!child.canReadLine() && !child.waitForReadyRead(30000)) break;
+    while (child.canReadLine()) {
+      const QString line = QString::fromLatin1(child.readLine()).trimmed();
+      if (line.startsWith(QStringLiteral("stored ")) && line.section(u' ', 1).toInt() > 0) {
+        child.kill();
+        killed = true;
+        break;
+      }
+    }
+  }
+  child.waitForFinished();
+  ASSERT_TRUE(killed) << "the import ended before it could be killed";
+  EXPECT_EQ(before, snapshot(*ws));
+  // The server ended the dead station's transaction: its lock is free.
+  Transaction tx(*ws, {Label::Empresa}, 2);
+  EXPECT_TRUE(tx.ok()) << tx.status().text.toStdString();
+}

@@ -23,6 +23,19 @@ struct TestFolder {
   std::unique_ptr<ServerSchema> server;
   QString path() const { return dir.path(); }
   QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+  // Whether the data set holds the disk file `diskName` ("Empresa.tps"):
+  // the file in the folder, or its table in the server's schema.
+  bool holds(const char* diskName) const {
+    if (!server) return QDir(dir.path()).exists(QString::fromLatin1(diskName));
+    const LabelDef* def = nullptr;
+    for (const LabelDef* d : allLabels()) {
+      if (!d->isAlias() && QLatin1String(d->diskName) == QLatin1String(diskName)) def = d;
+    }
+    if (!def) return false;
+    ServerClient c(server->serverUri());
+    return c.one("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = '" + server->name().toStdString() +
+                 "' AND tablename = '" + def->table + "'") == "1";
+  }
   std::unique_ptr<Workspace> workspace(const QString& procedure = QStringLiteral("Test")) {
     return std::make_unique<Workspace>(dir.path(), desk, procedure);
   }
