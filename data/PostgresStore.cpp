@@ -156,7 +156,7 @@ class PostgresStore final : public RecordStore {
 
   ~PostgresStore() override {
     if (m_conn) {
-      if (m_depth > 0) PQclear(PQexec(m_conn, "ROLLBACK"));
+      if (m_depth > 0 || m_reading > 0) PQclear(PQexec(m_conn, "ROLLBACK"));
       PQfinish(m_conn);
     }
   }
@@ -176,6 +176,13 @@ class PostgresStore final : public RecordStore {
     if (!m_source.refusal.isEmpty()) return said(err::NoAccess, m_source.refusal);
     if (m_depth > 0) {
       if (m_lost) return lostStatus(QString());
+      return {};
+    }
+    // Nor inside a read transaction: a new connection would read another
+    // state than the one the transaction began with.
+    if (m_reading > 0) {
+      if (m_readLost) return lostStatus(QString());
+      if (m_readFailed) return makeStatus(err::Transaction, QStringLiteral("a read of the read transaction failed"));
       return {};
     }
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return {};
@@ -215,6 +222,12 @@ class PostgresStore final : public RecordStore {
       m_prepared.clear();
     }
     if (m_depth > 0) m_aborted = true;
+    // A failed statement ends what a read transaction can see: the server
+    // holds its transaction aborted, and a lost connection took it along.
+    if (m_reading > 0) {
+      m_readFailed = true;
+      if (lost) m_readLost = true;
+    }
     if (lost) {
       if (m_depth > 0) m_lost = true;
       return lostStatus(detail);
@@ -338,6 +351,7 @@ class PostgresStore final : public RecordStore {
       ++m_depth;
       return {};
     }
+    if (m_reading > 0) return readOnlyNow();
     if (Status c = connection(); !c) return c;
     for (DiskFile f : files) {
       if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
@@ -383,6 +397,53 @@ class PostgresStore final : public RecordStore {
 
   bool inTransaction() const override { return m_depth > 0; }
 
+  // A read transaction is a snapshot of the data set on the server: every
+  // read sees the rows committed before it began and nothing committed
+  // since, whatever other stations save meanwhile. It takes no lock a
+  // writer waits for (rows are read from their versions, not locked), so
+  // saves go on and commit while it lasts. Nothing can be written inside
+  // it; inside a write transaction it does nothing, the write transaction
+  // seeing its own state already.
+  Status beginRead(const std::vector<DiskFile>& files) override {
+    if (m_depth > 0) return {};
+    if (m_reading > 0) {
+      ++m_reading;
+      return {};
+    }
+    for (DiskFile f : files) {
+      if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+    }
+    if (Status c = connection(); !c) return c;
+    // The snapshot is taken by the first query, in the same round trip.
+    Result r = run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1"));
+    if (!r.ok()) {
+      Status s = failure(r);
+      if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
+      return s;
+    }
+    m_reading = 1;
+    m_readFailed = false;
+    m_readLost = false;
+    return {};
+  }
+
+  void endRead() override {
+    if (m_reading == 0) return;
+    if (--m_reading > 0) return;
+    const bool failed = m_readFailed;
+    m_readFailed = false;
+    m_readLost = false;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return;
+    Result r = run(failed ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"));
+    // Nothing was written: a failed end only tells of the connection,
+    // which the next operation makes anew when it is gone.
+    if (!r.ok()) failure(r);
+  }
+
+  Status readOnlyNow() const {
+    return makeStatus(err::Transaction, QStringLiteral("nothing can be written inside a read transaction"));
+  }
+
   // A write outside a transaction takes the writer lock for itself.
   template <class F>
   Status writing(F&& body) {
@@ -390,6 +451,7 @@ class PostgresStore final : public RecordStore {
       if (m_aborted) return makeStatus(err::Transaction, QStringLiteral("a statement of the transaction failed"));
       return body();
     }
+    if (m_reading > 0) return readOnlyNow();
     if (Status b = beginOuter(kDefaultWaitMs); !b) return b;
     Status s = body();
     if (!s) {
@@ -475,6 +537,7 @@ class PostgresStore final : public RecordStore {
       if (!cols.isTrue(i, 2) || cols.text(i, 1) != exact) programsForm = false;
     }
     if (!programsForm && !readOnly && !m_normalised.contains(int(f))) {
+      if (m_reading > 0) return readOnlyNow();
       m_normalised.insert(int(f));
       Status n = writing([&] { return normalise(f); });
       if (!n) return n;
@@ -505,11 +568,24 @@ class PostgresStore final : public RecordStore {
       Status s = writing([&] { return writeEngineRows(d); });
       if (!s) return s;
     }
+    return checkIndexes(f, t);
+  }
+
+  // Every key of the file has its index on the server as the program makes
+  // it: present under its name, unique when the key is, over the key's
+  // columns, and usable (a build that failed half way, as an interrupted
+  // CREATE INDEX CONCURRENTLY or REINDEX leaves, is marked invalid or not
+  // ready, and the server neither reads it nor, invalid, enforces it).
+  Status checkIndexes(DiskFile f, const TableInfo& t) {
+    const LabelDef& d = fileDef(f);
+    Params p;
+    p.add(t.oid.toStdString());
     Result idx = prepared(
         "vt_indexes",
         [] {
           return QStringLiteral(
-              "SELECT i.relname, x.indisunique, x.indisvalid, pg_catalog.pg_get_indexdef(x.indexrelid) "
+              "SELECT i.relname, x.indisunique, x.indisvalid AND x.indisready AND x.indislive, "
+              "pg_catalog.pg_get_indexdef(x.indexrelid) "
               "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
               "WHERE x.indrelid = $1::oid");
         },
@@ -607,11 +683,7 @@ class PostgresStore final : public RecordStore {
     if (Status c = connection(); !c) return c;
     TableInfo t;
     if (Status s = tableInfo(f, t); !s) return s;
-    if (!t.exists) {
-      m_missing.insert(int(f));
-      return makeStatus(err::NoFile);
-    }
-    m_missing.remove(int(f));
+    if (!t.exists) return makeStatus(err::NoFile);
     if (!readOnly && !t.canWrite) return makeStatus(err::NoAccess);
     m_open.remove(int(f));
     m_readOnly.remove(int(f));
@@ -639,41 +711,79 @@ class PostgresStore final : public RecordStore {
     return s;
   }
 
+  // The table of a file made anew, with its keys and the engine's rows,
+  // inside the writer lock.
+  Status makeTable(DiskFile f) {
+    const LabelDef& d = fileDef(f);
+    Status w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
+    if (w) w = exec(tableDdl(d));
+    if (w) w = exec(blanksDdl(d));
+    for (const KeyDef& k : *d.keys) {
+      if (w) w = exec(indexDdl(d, k));
+    }
+    if (w) w = writeEngineRows(d);
+    return w;
+  }
+
   Status createFile(DiskFile f) override {
     if (Status c = connection(); !c) return c;
-    const LabelDef& d = fileDef(f);
     m_open.remove(int(f));
     m_readOnly.remove(int(f));
-    // Made under the data set's writer lock, so that stations creating it
-    // at once make it once. A table found missing that another station
-    // made meanwhile is kept and opened as it is.
-    const bool wasMissing = m_missing.contains(int(f));
-    bool madeElsewhere = false;
     Status s = writing([&] {
       Status w = ensureSchema();
-      if (w && wasMissing) {
-        TableInfo now;
-        w = tableInfo(f, now);
-        if (w && now.exists) {
-          madeElsewhere = true;
-          return w;
-        }
-      }
-      if (w) w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
-      if (w) w = exec(tableDdl(d));
-      if (w) w = exec(blanksDdl(d));
-      for (const KeyDef& k : *d.keys) {
-        if (w) w = exec(indexDdl(d, k));
-      }
-      if (w) w = writeEngineRows(d);
+      if (w) w = makeTable(f);
       return w;
     });
     forget(f);
     if (!s) return s;
-    m_missing.remove(int(f));
-    if (madeElsewhere) return openFile(f, false);
     m_open.insert(int(f));
     return {};
+  }
+
+  // Made under the data set's writer lock, which every creation and write
+  // of every station takes, so that stations creating a file at once make
+  // it once: a table that another station made meanwhile is kept and
+  // opened as it stands.
+  Status createMissing(DiskFile f) override {
+    if (Status c = connection(); !c) return c;
+    m_open.remove(int(f));
+    m_readOnly.remove(int(f));
+    bool madeElsewhere = false;
+    Status s = writing([&] {
+      Status w = ensureSchema();
+      TableInfo now;
+      if (w) w = tableInfo(f, now);
+      if (w && now.exists) {
+        madeElsewhere = true;
+        return w;
+      }
+      if (w) w = makeTable(f);
+      return w;
+    });
+    forget(f);
+    if (!s) return s;
+    if (madeElsewhere) {
+      Status o = openFile(f, false);
+      // It is there: whatever keeps it from opening, it is not missing.
+      if (o.code == err::NoFile) return makeStatus(err::NoAccess, errorText(err::NoAccess));
+      return o;
+    }
+    m_open.insert(int(f));
+    return {};
+  }
+
+  // The keys read as they stand now on the server, whatever another client
+  // did to them since the file was opened. Pages of an index are the
+  // server's to keep sound (its write-ahead log makes them crash-safe, and
+  // reading them through needs privileges the program's role does not
+  // have), so a damaged key here is one the catalog shows: missing,
+  // redefined, or left unusable by a failed build.
+  Status checkKeys(DiskFile f) override {
+    if (Status r = ready(f); !r) return r;
+    TableInfo t;
+    if (Status s = tableInfo(f, t); !s) return s;
+    if (!t.exists) return makeStatus(err::NoFile);
+    return checkIndexes(f, t);
   }
 
   Status rebuildKeys(DiskFile f) override {
@@ -1108,11 +1218,13 @@ class PostgresStore final : public RecordStore {
   std::set<std::string> m_prepared;
   QSet<int> m_open;
   QSet<int> m_readOnly;
-  QSet<int> m_missing;     // found missing by the last open
   QSet<int> m_normalised;  // put in the program's form by this store
   int m_depth = 0;
   bool m_aborted = false;  // a statement failed: the transaction can only roll back
   bool m_lost = false;     // the connection went during the transaction
+  int m_reading = 0;        // depth of the read transaction
+  bool m_readFailed = false;  // a read of it failed: it can only end
+  bool m_readLost = false;    // the connection went during it
 };
 
 class PostgresCursor final : public Cursor {

@@ -290,3 +290,112 @@ TEST(ServerEngine, keysOrderAsTheEmbeddedFilesWhateverTheDatabasesCollation) {
   }
   c.exec("DROP DATABASE " + db + " WITH (FORCE)");
 }
+
+namespace {
+
+Status findCompany(Workspace& ws, const char* bps, const char* rut) {
+  ws.clear(Label::Empresa);
+  ws.rec<Label::Empresa>().BPS = bps;
+  ws.rec<Label::Empresa>().RUT = rut;
+  return ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT);
+}
+
+}  // namespace
+
+// A read transaction takes no lock: other stations save and commit while
+// it lasts. Nothing can be written inside it, and a refused write leaves
+// its state as it was.
+TEST(ServerEngine, aReadTransactionRefusesWritesAndKeepsItsState) {
+  test::TestFolder t(test::Engine::Server);
+  auto reader = t.workspace();
+  auto writer = t.workspace();
+  addCompany(*writer, "1", "1", "uno");
+  {
+    const ReadTransaction reading(*reader, {Label::Empresa});
+    ASSERT_TRUE(reading.ok()) << reading.status().text.toStdString();
+    addCompany(*writer, "2", "2", "dos");
+    reader->clear(Label::Empresa);
+    reader->rec<Label::Empresa>().BPS = "3";
+    reader->rec<Label::Empresa>().RUT = "3";
+    EXPECT_EQ(err::Transaction, reader->add(Label::Empresa).code);
+    {
+      Transaction inside(*reader, {Label::Empresa}, 1);
+      EXPECT_EQ(err::Transaction, inside.status().code);
+    }
+    EXPECT_EQ((std::vector<std::string>{"uno"}), names(*reader));
+  }
+  EXPECT_EQ((std::vector<std::string>{"dos", "uno"}), names(*reader));
+  EXPECT_EQ(err::NotFound, findCompany(*reader, "3", "3").code);
+  addCompany(*reader, "3", "3", "tres");
+  EXPECT_EQ((std::vector<std::string>{"dos", "tres", "uno"}), names(*writer));
+}
+
+// The server ends the reader's connection during a read transaction: the
+// read says so naming the server, and so does every later read of that
+// transaction, rather than reading another state on a new connection.
+// Once it ends, the next read connects again.
+TEST(ServerEngine, aConnectionLostDuringAReadTransactionEndsIt) {
+  test::TestFolder t(test::Engine::Server);
+  auto reader = t.workspace();
+  auto writer = t.workspace();
+  addCompany(*writer, "1", "1", "uno");
+  test::ServerClient c(t.server->serverUri());
+  {
+    const ReadTransaction reading(*reader, {Label::Empresa});
+    ASSERT_TRUE(reading.ok()) << reading.status().text.toStdString();
+    ASSERT_TRUE(findCompany(*reader, "1", "1"));
+    addCompany(*writer, "2", "2", "dos");
+    // The reader's backend is the one idle in a transaction whose last
+    // statement read this test's schema.
+    EXPECT_EQ("t", c.one("SELECT bool_and(pg_catalog.pg_terminate_backend(pid, 10000)) FROM pg_catalog.pg_stat_activity "
+                         "WHERE state = 'idle in transaction' AND query LIKE '%\"" + t.server->name().toStdString() + "\"%'"));
+    for (int again = 0; again < 2; ++again) {
+      const Status s = findCompany(*reader, "2", "2");
+      EXPECT_EQ(err::FileSystem, s.code) << again;
+      EXPECT_TRUE(s.text.startsWith(QStringLiteral("Se perdió la conexión con el servidor de datos "))) << s.text.toStdString();
+    }
+  }
+  EXPECT_TRUE(findCompany(*reader, "2", "2"));
+  EXPECT_EQ((std::vector<std::string>{"dos", "uno"}), names(*reader));
+}
+
+// Keys damaged by another client of the server after the file was opened:
+// the check finds each, the rebuild mends it, and an intact key passes.
+TEST(ServerEngine, theKeyCheckFindsAKeyDamagedSinceTheOpen) {
+  struct Case {
+    const char* damage;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"SELECT 1", false},
+      {"UPDATE pg_catalog.pg_index SET indisvalid = false WHERE indexrelid = '%s.\"Empresa.CLAVEBPSRUT\"'::regclass", true},
+      {"UPDATE pg_catalog.pg_index SET indisready = false WHERE indexrelid = '%s.\"Empresa.CLAVENOMBREEMPRESA\"'::regclass", true},
+      {"DROP INDEX %s.\"Empresa.CLAVENOMBREEMPRESA\"", true},
+      {"DROP INDEX %s.\"Empresa.CLAVEBPSRUT\"; CREATE INDEX \"Empresa.CLAVEBPSRUT\" ON %s.\"Empresa\"(\"BPS\", \"RUT\")", true},
+  };
+  for (const Case& k : cases) {
+    test::TestFolder t(test::Engine::Server);
+    auto ws = t.workspace();
+    addCompany(*ws, "2", "2", "beta");
+    addCompany(*ws, "1", "1", "alfa");
+    ASSERT_TRUE(ws->checkKeys(Label::Empresa)) << k.damage;
+    test::ServerClient c(t.server->serverUri());
+    QString sql = QString::fromLatin1(k.damage);
+    sql.replace(QStringLiteral("%s"), u'"' + t.server->name() + u'"');
+    ASSERT_TRUE(c.exec(sql.toStdString()));
+    const Status s = ws->checkKeys(Label::Empresa);
+    if (!k.damaged) {
+      EXPECT_TRUE(s) << s.text.toStdString();
+      continue;
+    }
+    EXPECT_EQ(err::BadKey, s.code) << k.damage;
+    ws->close(Label::Empresa);
+    ASSERT_TRUE(ws->rebuildKeys(Label::Empresa)) << k.damage;
+    EXPECT_TRUE(ws->checkKeys(Label::Empresa)) << k.damage;
+    EXPECT_EQ((std::vector<std::string>{"alfa", "beta"}), names(*ws));
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().BPS = "1";
+    ws->rec<Label::Empresa>().RUT = "1";
+    EXPECT_EQ(err::DupKey, ws->add(Label::Empresa).code) << k.damage;
+  }
+}
