@@ -124,7 +124,9 @@ bool repairDamagedKeys(Workspace& ws) {
   bool ok = true;
   for (int i = 0; i < kDiskFileCount; ++i) {
     const LabelDef& d = fileDef(DiskFile(i));
-    if (!QFileInfo::exists(QDir(ws.folder()).filePath(QString::fromLatin1(d.diskName)))) continue;
+    // A file that is not there has no keys to check (on a server the folder
+    // holds no data file: the store says whether the file exists).
+    if (ws.openQuiet(d.label).code == err::NoFile) continue;
     if (!ws.open(d.label)) {
       ok = false;
       continue;

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "DataSource.h"
+#include "Startup.h"
 #include "TestFolder.h"
 
 using namespace vt;
@@ -398,4 +399,23 @@ TEST(ServerEngine, theKeyCheckFindsAKeyDamagedSinceTheOpen) {
     ws->rec<Label::Empresa>().RUT = "1";
     EXPECT_EQ(err::DupKey, ws->add(Label::Empresa).code) << k.damage;
   }
+}
+
+// The start-up's key check finds a damaged key on the server too, though
+// the folder holds no data file, and rebuilds it with its message.
+TEST(ServerEngine, theStartupsKeyCheckRebuildsADamagedKeyOnTheServer) {
+  test::TestFolder t(test::Engine::Server);
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "alfa");
+  }
+  test::ServerClient c(t.server->serverUri());
+  ASSERT_TRUE(c.exec("DROP INDEX \"" + t.server->name().toStdString() + "\".\"Empresa.CLAVENOMBREEMPRESA\""));
+  auto ws = t.workspace();
+  EXPECT_TRUE(repairDamagedKeys(*ws));
+  EXPECT_EQ(t.desk.lines(), QStringList({"Invalid Key / Empresa key file is invalid. Key must be rebuilt."}));
+  EXPECT_TRUE(ws->checkKeys(Label::Empresa));
+  t.desk.messages.clear();
+  EXPECT_TRUE(repairDamagedKeys(*ws));
+  EXPECT_TRUE(t.desk.messages.empty());
 }
