@@ -247,7 +247,7 @@ TEST(SelfCheck, aHeaderThatDisagreesWithItsLinesIsNotHandedOver) {
     }
     sample::writeFile(t.file("2143256-052014.txt"), {"an earlier file"});
     QProcess p;
-    p.start(QStringLiteral(VT_TOOL), {"--dir", t.path(), "generate", "2143256", "05/2014"});
+    p.start(QStringLiteral(VANTU_TOOL), {"--dir", t.path(), "generate", "2143256", "05/2014"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(1, p.exitCode()) << c.name;
     const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
