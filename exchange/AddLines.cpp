@@ -315,9 +315,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, 1, true);
   if (!tx.ok()) {
     progress.reset();
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     r.outcome = AddLinesResult::Outcome::Failed;
     return r;
   }

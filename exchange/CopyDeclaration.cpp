@@ -31,9 +31,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   // readers of the folder wait only for the commit itself.
   Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1, true);
   if (!tx.ok()) {
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     return CopyOutcome::Failed;
   }
   Declaracion& target = ws.rec<Label::AliasDeclaracion>();

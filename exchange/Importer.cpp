@@ -235,9 +235,7 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
                  1, true);
   if (!tx.ok()) {
     r.status = tx.status();
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     r.outcome = ImportResult::Outcome::Cancelled;
     return r;
   }
