@@ -10,6 +10,7 @@
 
 #include "Contribution.h"
 #include "Dates.h"
+#include "DeclarationCodec.h"
 #include "DeclarationLines.h"
 #include "Picture.h"
 #include "RecordStore.h"
@@ -238,7 +239,7 @@ bool findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub,
   d.MES = month;
   if (month != 0 && ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) return true;
   ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                            .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
+                            .arg(bps.toQString(), monthText(month)));
   return false;
 }
 
@@ -333,7 +334,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     tx.rollback();
     progress.reset();
     ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                              .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
+                              .arg(bps.toQString(), monthText(month)));
     r.outcome = AddLinesResult::Outcome::NoDeclaration;
     return r;
   }

@@ -5,7 +5,6 @@
 #include "Contribution.h"
 #include "DeclarationCodec.h"
 #include "DeclarationLines.h"
-#include "Picture.h"
 
 namespace vt::exchange {
 
@@ -47,7 +46,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   }
   if (exists) {
     ws.message(atencion, QStringLiteral("Ya existe Declaracion para esa empresa en ese mes (%1)|No se copia la declaración")
-                             .arg(Picture::of("@d14").formatDate(month)));
+                             .arg(monthText(month)));
     return CopyOutcome::Refused;
   }
   auto failed = [&](const Status& s) {

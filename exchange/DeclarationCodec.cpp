@@ -344,6 +344,8 @@ bool noDeclaration(Workspace& ws) {
   return true;
 }
 
+QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month); }
+
 void loadDeclarationCompany(Workspace& ws) {
   const Declaracion& d = ws.rec<Label::Declaracion>();
   ws.clear(Label::Empresa);

@@ -77,6 +77,9 @@ QString prefixedName(const LineField& f);
 // and do nothing.
 bool noDeclaration(Workspace& ws);
 
+// A month as the messages show it: mm/yyyy.
+QString monthText(int32_t month);
+
 // Loads the company of the declaration in the Declaracion record buffer
 // (its BPS and RUT) into Empresa, as the actions on a declaration show it;
 // Empresa is left clear when the company is not stored or cannot be read.

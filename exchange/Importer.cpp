@@ -2,7 +2,6 @@
 
 #include "DeclarationCodec.h"
 #include "DeclarationReader.h"
-#include "Picture.h"
 
 #include <string>
 #include <unordered_map>
@@ -213,8 +212,6 @@ class StoringSink : public LineSink {
   std::vector<DeclaraTra> m_lines;
   std::unordered_map<std::string, std::vector<size_t>> m_byKey;
 };
-
-QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month); }
 
 }  // namespace
 

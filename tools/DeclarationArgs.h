@@ -59,7 +59,7 @@ inline bool loadDeclaration(Workspace& ws, const DeclarationArgs& a, FILE* out) 
   d.MES = a.month;
   if (!ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
     std::fprintf(out, "ERROR\tNo existe la declaración de %s para el mes %s\n", a.bps.toLocal8Bit().constData(),
-                 Picture::of("@d14").formatDate(a.month).toLocal8Bit().constData());
+                 exchange::monthText(a.month).toLocal8Bit().constData());
     return false;
   }
   exchange::loadDeclarationCompany(ws);
