@@ -33,6 +33,20 @@ inline void whenModal(std::function<void(QWidget*)> step) {
   timer->start(5);
 }
 
+// Runs `step` once the modal window named `name` is up, however many other
+// windows come and go before it.
+inline void whenShown(const QString& name, std::function<void(QWidget*)> step) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != name || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(w);
+  });
+  timer->start(5);
+}
+
 // The top-level window of a class (object name), null when none is shown.
 template <class W>
 W* shownWindow(const QString& name) {
