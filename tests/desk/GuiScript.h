@@ -47,6 +47,14 @@ inline void whenShown(const QString& name, std::function<void(QWidget*)> step) {
   timer->start(5);
 }
 
+// How many progress windows are on screen now.
+inline int shownProgress() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("Progress") && w->isVisible()) ++n;
+  return n;
+}
+
 // The top-level window of a class (object name), null when none is shown.
 template <class W>
 W* shownWindow(const QString& name) {
