@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "CodeRecords.h"
 #include "Layouts.h"
 #include "TestFolder.h"
 #include "ToolRun.h"
@@ -14,23 +15,14 @@ using test::ToolRun;
 
 namespace {
 
-struct Code {
-  uint16_t code;
-  const char* name;  // Windows-1252
-};
+using test::Code;
 
 // A data folder holding `codes` in the code file `l`, a worker of country 2
 // and a declaration line of category 2 and cause of leaving 2, so that code
 // 2 is in use in every code file.
 void seed(test::TestFolder& t, Label l, const std::vector<Code>& codes) {
   auto ws = t.workspace();
-  const LabelDef& d = labelDef(l);
-  for (const Code& c : codes) {
-    ws->clear(l);
-    setFieldInt(ws->buffer(l), d.field(0), c.code);
-    setFieldText(ws->buffer(l), d.field(1), c.name);
-    ASSERT_TRUE(ws->add(l));
-  }
+  ASSERT_NO_FATAL_FAILURE(test::addCodes(*ws, l, codes));
   ws->clear(Label::Trabajadores);
   ws->rec<Label::Trabajadores>().PAIS = 2;
   ws->rec<Label::Trabajadores>().TIPO = "DO";
