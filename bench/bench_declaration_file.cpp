@@ -11,7 +11,7 @@
 // Prints "name: ratio (limit L)"; exits 1 when one is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareSqlite.h"
+#include "BareRecords.h"
 #include "BenchRatios.h"
 #include <sqlite3.h>
 
@@ -31,6 +31,9 @@ using namespace vt;
 
 namespace {
 
+using bench::insert;
+using bench::insertOf;
+
 constexpr int kAll = 1000000;  // workers, links and lines of the folder
 constexpr int kLines = 9999;   // lines of the declaration generated
 constexpr int kSpread = kAll / 10000;
@@ -40,38 +43,6 @@ class YesDesk : public Desk {
   Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
   int openDocument(const QString&) override { return 33; }
 };
-
-void bindText(sqlite3_stmt* s, int i, std::string_view v) { sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
-
-QStringList attachedFiles(const QString& folder) {
-  QStringList files;
-  for (const char* f : {"Trabaj2.tps", "TrabEm.tps", "Declara.tps", "DecTra35.tps"}) files << QDir(folder).filePath(f);
-  return files;
-}
-
-sqlite3_stmt* insertOf(vt::bench::BareDb& db, Label l) {
-  const LabelDef& d = labelDef(l);
-  std::string cols, marks;
-  for (int i = 0; i < d.fieldCount(); ++i) {
-    cols += std::string(i ? "," : "") + d.field(i).name;
-    marks += std::string(i ? "," : "") + "?";
-  }
-  return db.prepare(std::string("INSERT INTO ") + d.table + "(" + cols + ") VALUES(" + marks + ")");
-}
-
-template <class R>
-void insert(sqlite3_stmt* s, Label l, const R& r) {
-  const LabelDef& d = labelDef(l);
-  const char* rec = reinterpret_cast<const char*>(&r);
-  for (int i = 0; i < d.fieldCount(); ++i) {
-    const FieldDef& f = d.field(i);
-    if (f.type == FieldType::String) bindText(s, i + 1, fieldText(rec, f));
-    else if (f.type == FieldType::Real) sqlite3_bind_double(s, i + 1, fieldReal(rec, f));
-    else sqlite3_bind_int64(s, i + 1, fieldInt(rec, f));
-  }
-  sqlite3_step(s);
-  sqlite3_reset(s);
-}
 
 std::string doc(int i) {
   char b[16];
@@ -101,7 +72,7 @@ struct LargeFolder {
     head.BPS = empresa.BPS;
     head.RUT = empresa.RUT;
     head.MES = *makeMonth(5, 2014);
-    vt::bench::BareDb db(QDir(dir.path()).filePath("Empresa.tps"), attachedFiles(dir.path()));
+    vt::bench::BareDb db(QDir(dir.path()).filePath("Empresa.tps"), bench::declarationFiles(dir.path()));
     sqlite3_stmt* e = insertOf(db, Label::Empresa);
     sqlite3_stmt* h = insertOf(db, Label::Declaracion);
     sqlite3_stmt* w = insertOf(db, Label::Trabajadores);
@@ -177,66 +148,13 @@ void BM_StartupEmpty(benchmark::State& state) {
   for (auto _ : state) startup(empty->path());
 }
 
-int64_t readRow(sqlite3_stmt* s) {
-  int64_t sum = 0;
-  const int n = sqlite3_column_count(s);
-  for (int i = 0; i < n; ++i) {
-    if (sqlite3_column_type(s, i) == SQLITE_TEXT) sum += sqlite3_column_bytes(s, i) + *sqlite3_column_text(s, i);
-    else sum += sqlite3_column_int64(s, i);
-  }
-  return sum;
-}
-
-int64_t stepAll(sqlite3_stmt* s) {
-  int64_t sum = 0;
-  while (sqlite3_step(s) == SQLITE_ROW) sum += readRow(s);
-  sqlite3_reset(s);
-  return sum;
-}
-
 // The rows generation reads, read bare in one read transaction.
 void bareReads() {
   const QString folder = large->dir.path();
-  const Declaracion& d = large->head;
-  vt::bench::BareDb db(QDir(folder).filePath("Empresa.tps"), attachedFiles(folder));
-  sqlite3_stmt* head = db.prepare("SELECT * FROM Declaracion WHERE BPS=?1 AND BPSSUB=?2 AND MES=?3");
-  sqlite3_stmt* company = db.prepare("SELECT * FROM Empresa WHERE BPS=?1 AND RUT=?2");
-  sqlite3_stmt* lines = db.prepare(
-      "SELECT * FROM DeclaraTra WHERE BPS=?1 AND BPSSUB=?2 AND MES=?3 ORDER BY BPS,BPSSUB,MES,PAIS,TIPO,DOCUMENTO");
-  sqlite3_stmt* worker = db.prepare("SELECT * FROM Trabajadores WHERE PAIS=?1 AND TIPO=?2 AND DOCUMENTO=?3");
-  sqlite3_stmt* link = db.prepare("SELECT * FROM TrabEmpre WHERE PAIS=?1 AND TIPO=?2 AND DOCUMENTO=?3 AND BPS=?4");
+  vt::bench::BareDb db(QDir(folder).filePath("Empresa.tps"), bench::declarationFiles(folder));
   db.exec("BEGIN");
-  int64_t sum = 0;
-  bindText(head, 1, d.BPS.trimmed());
-  bindText(head, 2, "");
-  sqlite3_bind_int(head, 3, d.MES);
-  sum += stepAll(head);
-  bindText(company, 1, d.BPS.trimmed());
-  bindText(company, 2, d.RUT.trimmed());
-  sum += stepAll(company);
-  sum += stepAll(company);
-  bindText(lines, 1, d.BPS.trimmed());
-  bindText(lines, 2, "");
-  sqlite3_bind_int(lines, 3, d.MES);
-  std::string tipo, number;
-  while (sqlite3_step(lines) == SQLITE_ROW) {
-    sum += readRow(lines);
-    const int pais = sqlite3_column_int(lines, 3);
-    tipo.assign(reinterpret_cast<const char*>(sqlite3_column_text(lines, 4)));
-    number.assign(reinterpret_cast<const char*>(sqlite3_column_text(lines, 5)));
-    sqlite3_bind_int(worker, 1, pais);
-    bindText(worker, 2, tipo);
-    bindText(worker, 3, number);
-    sum += stepAll(worker);
-    sqlite3_bind_int(link, 1, pais);
-    bindText(link, 2, tipo);
-    bindText(link, 3, number);
-    bindText(link, 4, d.BPS.trimmed());
-    sum += stepAll(link);
-  }
-  sqlite3_reset(lines);
+  const int64_t sum = bench::declarationReads(db, large->head);
   db.exec("COMMIT");
-  for (sqlite3_stmt* s : {head, company, lines, worker, link}) sqlite3_finalize(s);
   benchmark::DoNotOptimize(sum);
 }
 

@@ -209,9 +209,7 @@ Status shown(int code, const Status& cause) {
 }
 
 Status cancelled(Workspace& ws, const Transaction& t) {
-  ws.message(QStringLiteral("Transaction cancelled"),
-             QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                 .arg(t.status().text, nameOf(t.failedLabel())));
+  showTransactionCancelled(ws, t);
   return shown(err::Cancelled, t.status());
 }
 

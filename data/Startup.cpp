@@ -51,23 +51,17 @@ bool due(Workspace& ws, Label target, Label source, bool& failed) {
   return any;
 }
 
-void transactionFailed(Workspace& ws, Label l, const Status& s) {
-  ws.message(QStringLiteral("Transaction cancelled"),
-             QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                 .arg(s.text, QString::fromLatin1(labelDef(l).name)));
-}
-
 // Copies every record of `from`, in stored order, into `to` inside one bulk
 // transaction; a record that cannot be added is skipped.
 Upgrade copyAll(Workspace& ws, Label from, Label to) {
   Transaction t(ws, {to}, 1, true);
   if (!t.ok()) {
-    transactionFailed(ws, to, t.status());
+    showTransactionCancelled(ws, to, t.status());
     return Upgrade::Failed;
   }
   ws.clear(from);
   if (Status s = ws.set(from); !s) {
-    transactionFailed(ws, to, s);
+    showTransactionCancelled(ws, to, s);
     return Upgrade::Failed;
   }
   while (ws.next(from)) {
@@ -75,7 +69,7 @@ Upgrade copyAll(Workspace& ws, Label from, Label to) {
     ws.add(to);  // a failed add is skipped
   }
   if (Status s = t.commit(); !s) {
-    transactionFailed(ws, to, s);
+    showTransactionCancelled(ws, to, s);
     return Upgrade::Failed;
   }
   return Upgrade::Done;

@@ -64,6 +64,16 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
   m_open = m_status.ok();
 }
 
+void showTransactionCancelled(Workspace& ws, Label l, const Status& s) {
+  ws.message(QStringLiteral("Transaction cancelled"),
+             QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
+                 .arg(s.text, labelName(l)));
+}
+
+void showTransactionCancelled(Workspace& ws, const Transaction& t) {
+  showTransactionCancelled(ws, t.failedLabel(), t.status());
+}
+
 Transaction::~Transaction() {
   if (m_open) rollback();
 }

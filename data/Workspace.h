@@ -99,6 +99,12 @@ class Transaction {
   bool m_open = false;
 };
 
+// Shows "Transaction cancelled" with the engine's text of `s` and the name
+// of the file `l` a transaction failed on.
+void showTransactionCancelled(Workspace& ws, Label l, const Status& s);
+// The same for a transaction whose begin failed (not `ok`).
+void showTransactionCancelled(Workspace& ws, const Transaction& t);
+
 // The state of one window and everything it opens: the record buffer and
 // the position of every label, the history buffers, the procedure name for
 // messages, and the connection to the data folder. Workspaces are

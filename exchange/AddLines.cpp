@@ -10,6 +10,7 @@
 
 #include "Contribution.h"
 #include "Dates.h"
+#include "DeclarationCodec.h"
 #include "DeclarationLines.h"
 #include "Picture.h"
 #include "RecordStore.h"
@@ -228,6 +229,12 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   }
 }
 
+// Tells the user that the declaration the lines are for is not stored.
+void noDeclarationMessage(Workspace& ws, const Text<14>& bps, int32_t month) {
+  ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
+                            .arg(bps.toQString(), monthText(month)));
+}
+
 // Reads the declaration into the AliasDeclaracion record (the window's
 // Declaracion record stays as it is); tells the user when it is not stored.
 bool findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
@@ -237,8 +244,7 @@ bool findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub,
   d.BPSSUB = bpssub;
   d.MES = month;
   if (month != 0 && ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) return true;
-  ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                            .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
+  noDeclarationMessage(ws, bps, month);
   return false;
 }
 
@@ -315,9 +321,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, 1, true);
   if (!tx.ok()) {
     progress.reset();
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     r.outcome = AddLinesResult::Outcome::Failed;
     return r;
   }
@@ -334,8 +338,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     if (s.code != err::NotFound) return failed(s);
     tx.rollback();
     progress.reset();
-    ws.message(kAtencion, QStringLiteral("No existe la declaración de %1 para el mes %2|No se agrega ninguna línea")
-                              .arg(bps.toQString(), Picture::of("@d14").formatDate(month)));
+    noDeclarationMessage(ws, bps, month);
     r.outcome = AddLinesResult::Outcome::NoDeclaration;
     return r;
   }

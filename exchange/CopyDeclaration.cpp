@@ -5,7 +5,6 @@
 #include "Contribution.h"
 #include "DeclarationCodec.h"
 #include "DeclarationLines.h"
-#include "Picture.h"
 
 namespace vt::exchange {
 
@@ -31,9 +30,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   // readers of the folder wait only for the commit itself.
   Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1, true);
   if (!tx.ok()) {
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     return CopyOutcome::Failed;
   }
   Declaracion& target = ws.rec<Label::AliasDeclaracion>();
@@ -49,7 +46,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   }
   if (exists) {
     ws.message(atencion, QStringLiteral("Ya existe Declaracion para esa empresa en ese mes (%1)|No se copia la declaración")
-                             .arg(Picture::of("@d14").formatDate(month)));
+                             .arg(monthText(month)));
     return CopyOutcome::Refused;
   }
   auto failed = [&](const Status& s) {

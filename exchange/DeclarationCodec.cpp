@@ -344,6 +344,17 @@ bool noDeclaration(Workspace& ws) {
   return true;
 }
 
+QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month); }
+
+void loadDeclarationCompany(Workspace& ws) {
+  const Declaracion& d = ws.rec<Label::Declaracion>();
+  ws.clear(Label::Empresa);
+  Empresa& e = ws.rec<Label::Empresa>();
+  e.BPS = d.BPS;
+  e.RUT = d.RUT;
+  if (!ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT).ok()) ws.clear(Label::Empresa);
+}
+
 bool sameKeyText(std::string_view x, std::string_view y) {
   x = rtrim(x);
   y = rtrim(y);

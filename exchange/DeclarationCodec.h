@@ -77,6 +77,14 @@ QString prefixedName(const LineField& f);
 // and do nothing.
 bool noDeclaration(Workspace& ws);
 
+// A month as the messages show it: mm/yyyy.
+QString monthText(int32_t month);
+
+// Loads the company of the declaration in the Declaracion record buffer
+// (its BPS and RUT) into Empresa, as the actions on a declaration show it;
+// Empresa is left clear when the company is not stored or cannot be read.
+void loadDeclarationCompany(Workspace& ws);
+
 // Key texts compare as the files' indexes compare them: letters A-Z without
 // regard to case, trailing blanks ignored.
 bool sameKeyText(std::string_view a, std::string_view b);

@@ -18,7 +18,8 @@ QString fieldName(const LineLayout& layout, const char* field) {
   return QString::fromLatin1(field);
 }
 
-QString monthText(int32_t month) {
+// The month as the file's name holds it: MMYYYY.
+QString fileMonth(int32_t month) {
   const Ymd m = splitDate(month);
   return QStringLiteral("%1%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year, 4, 10, QLatin1Char('0'));
 }
@@ -32,7 +33,7 @@ QString declarationFileName(const Declaracion& d) {
     if (c < 0x20 || c == 0x7f || std::string_view("/\\<>:\"|?*").find(char(c)) != std::string_view::npos)
       return {};
   }
-  return fromCp1252(bps) + u'-' + monthText(d.MES) + QString::fromLatin1(kExtension);
+  return fromCp1252(bps) + u'-' + fileMonth(d.MES) + QString::fromLatin1(kExtension);
 }
 
 bool DeclarationWriter::hasPeriods(const DeclaraTra& t) {
@@ -79,7 +80,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
   };
   auto headerProblem = [&](const LineLayout& layout) {
     return QStringLiteral("El valor de %1 no cabe en el archivo, en la declaración %2-%3")
-        .arg(fieldName(layout, bad), d.BPS.toQString(), monthText(d.MES));
+        .arg(fieldName(layout, bad), d.BPS.toQString(), fileMonth(d.MES));
   };
   auto add = [&](std::string_view l) {
     if (out.io) out.io = file.add(l);

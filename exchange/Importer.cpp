@@ -2,7 +2,6 @@
 
 #include "DeclarationCodec.h"
 #include "DeclarationReader.h"
-#include "Picture.h"
 
 #include <string>
 #include <unordered_map>
@@ -214,8 +213,6 @@ class StoringSink : public LineSink {
   std::unordered_map<std::string, std::vector<size_t>> m_byKey;
 };
 
-QString monthText(int32_t month) { return Picture::of("@d14").formatDate(month); }
-
 }  // namespace
 
 ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) {
@@ -235,9 +232,7 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
                  1, true);
   if (!tx.ok()) {
     r.status = tx.status();
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     r.outcome = ImportResult::Outcome::Cancelled;
     return r;
   }

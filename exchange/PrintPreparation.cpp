@@ -39,9 +39,7 @@ Status preparePrint(Workspace& ws) {
     return s;
   };
   if (!tx.ok()) {
-    ws.message(QStringLiteral("Transaction cancelled"),
-               QStringLiteral("Error: (%1) attempting to frame the transaction on %2.")
-                   .arg(tx.status().text, QString::fromLatin1(labelDef(tx.failedLabel()).name)));
+    showTransactionCancelled(ws, tx);
     return tx.status();
   }
   if (Status s = ws.empty(Label::AuxDC); !s) return failed(s);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "DeclarationCodec.h"
 #include "Picture.h"
 #include "Tool.h"
 #include "Workspace.h"
@@ -58,13 +59,10 @@ inline bool loadDeclaration(Workspace& ws, const DeclarationArgs& a, FILE* out) 
   d.MES = a.month;
   if (!ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
     std::fprintf(out, "ERROR\tNo existe la declaración de %s para el mes %s\n", a.bps.toLocal8Bit().constData(),
-                 Picture::of("@d14").formatDate(a.month).toLocal8Bit().constData());
+                 exchange::monthText(a.month).toLocal8Bit().constData());
     return false;
   }
-  ws.clear(Label::Empresa);
-  ws.rec<Label::Empresa>().BPS = d.BPS;
-  ws.rec<Label::Empresa>().RUT = d.RUT;
-  if (!ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT)) ws.clear(Label::Empresa);
+  exchange::loadDeclarationCompany(ws);
   return true;
 }
 

@@ -34,12 +34,7 @@ bool loadForAction(ListWindow& list) {
     list.refillAt(highlighted.record.data(), highlighted.rowid);
     return false;
   }
-  const Declaracion& d = ws.rec<Label::Declaracion>();
-  ws.clear(Label::Empresa);
-  Empresa& e = ws.rec<Label::Empresa>();
-  e.BPS = d.BPS;
-  e.RUT = d.RUT;
-  if (!ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT).ok()) ws.clear(Label::Empresa);
+  exchange::loadDeclarationCompany(ws);
   return true;
 }
 

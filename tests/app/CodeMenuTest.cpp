@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FrameTest.h"
 #include "ListWindow.h"
 #include "MainFrame.h"
 #include "Program.h"
@@ -15,26 +16,13 @@
 namespace vt {
 namespace {
 
-class CodeMenuTest : public ::testing::Test {
+class CodeMenuTest : public test::FrameTest<> {
  protected:
   void SetUp() override {
-    registerProgram();
-    startup = std::make_unique<Startup>(dir.path(), desk);
-    frame = std::make_unique<MainFrame>(*startup, desk, dir.path());
-    frame->open();
-  }
-  void TearDown() override {
-    frame->close();
-    frame.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    startup->shutdown();
+    FrameTest::SetUp();
+    start();
   }
   QMenu* menu(const char* name) { return frame->findChild<QMenu*>(QString::fromLatin1(name)); }
-
-  QTemporaryDir dir;
-  ScriptedDesk desk;
-  std::unique_ptr<Startup> startup;
-  std::unique_ptr<MainFrame> frame;
 };
 
 TEST_F(CodeMenuTest, theCodeTablesFollowTheMaintenanceEntriesAfterASeparator) {

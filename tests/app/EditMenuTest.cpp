@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "FormWindow.h"
+#include "FrameTest.h"
 #include "ListWindow.h"
 #include "MainFrame.h"
 #include "Program.h"
@@ -23,13 +24,11 @@ namespace {
 
 QWidget* focus() { return nullptr; }  // keys go to the focused control
 
-class EditMenuTest : public ::testing::Test {
+class EditMenuTest : public test::FrameTest<> {
  protected:
   void SetUp() override {
-    registerProgram();
-    startup = std::make_unique<Startup>(dir.path(), desk);
-    frame = std::make_unique<MainFrame>(*startup, desk, dir.path());
-    frame->open();
+    FrameTest::SetUp();
+    start();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     frame->findChild<QAction*>("BROWSEEMPRESA")->trigger();
@@ -38,12 +37,6 @@ class EditMenuTest : public ::testing::Test {
     list->insert();
     form = qobject_cast<FormWindow*>(frame->area()->activeSubWindow()->widget());
     ASSERT_NE(form, nullptr);
-  }
-  void TearDown() override {
-    if (frame) frame->close();
-    frame.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (startup) startup->shutdown();
   }
   // Chooses the `index`th item of "&Edición", opened from the keyboard
   // (Alt+E) or with the mouse on the menu bar, with the arrows and Enter.
@@ -62,10 +55,6 @@ class EditMenuTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  QTemporaryDir dir;
-  ScriptedDesk desk;
-  std::unique_ptr<Startup> startup;
-  std::unique_ptr<MainFrame> frame;
   FormWindow* form = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FocusMark.h"
+#include "GuiScript.h"
 #include "Hosting.h"
 #include "Importar.h"
 #include "QtDesk.h"
@@ -21,12 +22,7 @@
 namespace vt {
 namespace {
 
-int shownProgress() {
-  int n = 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("Progress") && w->isVisible()) ++n;
-  return n;
-}
+using test::shownProgress;
 
 TEST(ImportarWindow, OpensOnThePathAndItsLookUpsMarkStaysClearOfIt) {
   test::TestFolder folder;

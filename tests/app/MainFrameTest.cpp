@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "FormWindow.h"
+#include "FrameTest.h"
 #include "ListWindow.h"
 #include "Procedures.h"
 #include "Program.h"
@@ -30,30 +31,13 @@ class WatchingDesk : public ScriptedDesk {
   std::function<void(const Message&)> onMessage;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public test::FrameTest<WatchingDesk> {
  protected:
-  void SetUp() override { registerProgram(); }
-  void start() {
-    startup = std::make_unique<Startup>(dir.path(), desk);
-    frame = std::make_unique<MainFrame>(*startup, desk, dir.path());
-    frame->open();
-  }
-  void TearDown() override {
-    if (frame) frame->close();
-    frame.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (startup) startup->shutdown();
-  }
   QAction* action(const char* name) { return frame->findChild<QAction*>(QString::fromLatin1(name)); }
   int windows() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return int(frame->area()->subWindowList().size());
   }
-
-  QTemporaryDir dir;
-  WatchingDesk desk;
-  std::unique_ptr<Startup> startup;
-  std::unique_ptr<MainFrame> frame;
 };
 
 TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {

@@ -27,18 +27,7 @@
 namespace vt {
 namespace {
 
-// Runs `step` once the modal window named `name` is up.
-void whenShown(const QString& name, std::function<void(QWidget*)> step) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != name || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(w);
-  });
-  timer->start(5);
-}
+using test::whenShown;
 
 // The shared printer's copies and collation, given back after each test.
 class PrinterSetupTest : public ::testing::Test {

@@ -33,6 +33,28 @@ inline void whenModal(std::function<void(QWidget*)> step) {
   timer->start(5);
 }
 
+// Runs `step` once the modal window named `name` is up, however many other
+// windows come and go before it.
+inline void whenShown(const QString& name, std::function<void(QWidget*)> step) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != name || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(w);
+  });
+  timer->start(5);
+}
+
+// How many progress windows are on screen now.
+inline int shownProgress() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("Progress") && w->isVisible()) ++n;
+  return n;
+}
+
 // The top-level window of a class (object name), null when none is shown.
 template <class W>
 W* shownWindow(const QString& name) {

@@ -12,13 +12,9 @@
 namespace vt {
 namespace {
 
-// Progress windows, and Cancel buttons in them, on screen now.
-int shownProgress() {
-  int n = 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("Progress") && w->isVisible()) ++n;
-  return n;
-}
+using test::shownProgress;
+
+// Cancel buttons in progress windows, on screen now.
 int shownCancel() {
   int n = 0;
   for (QWidget* w : QApplication::topLevelWidgets())

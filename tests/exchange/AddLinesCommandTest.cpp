@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 
 #include "DeclarationLines.h"
 #include "Sample.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
+using test::runTool;
+using test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-  int code;
-  QStringList lines;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VT_TOOL), QStringList{"--dir", folder} + args);
-  p.waitForFinished(60000);
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
-}
 
 void write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -86,16 +76,16 @@ TEST(AddLinesCommand, filesAsSpreadsheetsWriteThem) {
     SCOPED_TRACE(c.name);
     Folder f;
     write(f.t.file("planilla.csv"), c.bytes);
-    const ToolRun r = tool(f.t.path(), QStringList{"add-lines", "2143256", "03/2014"} + c.args + QStringList{"planilla.csv"});
-    EXPECT_EQ(c.code, r.code) << r.lines.join("\n").toStdString();
+    const ToolRun r = runTool(f.t.path(), QStringList{"add-lines", "2143256", "03/2014"} + c.args + QStringList{"planilla.csv"});
+    EXPECT_EQ(c.code, r.exitCode) << r.lines().join("\n").toStdString();
     const std::vector<DeclaraTra> stored = f.lines(c.args.isEmpty() ? "" : "5550001");
     ASSERT_EQ(size_t(c.lines), stored.size());
     if (c.firstDocument) {
       EXPECT_EQ(c.firstDocument, stored[0].DOCUMENTO.str());
       EXPECT_DOUBLE_EQ(c.haberes, stored[0].HABERES);
     }
-    ASSERT_FALSE(r.lines.isEmpty());
-    EXPECT_EQ(c.code == 0, r.lines.last().startsWith("\tSe agregaron")) << r.lines.last().toStdString();
+    ASSERT_FALSE(r.lines().isEmpty());
+    EXPECT_EQ(c.code == 0, r.lines().last().startsWith("\tSe agregaron")) << r.lines().last().toStdString();
   }
 }
 
@@ -105,18 +95,18 @@ TEST(AddLinesCommand, everyProblemOnTheLineAndTheExitCodes) {
                      "TIPOAPORTACION\n";
   for (int i = 0; i < 30; ++i) bytes += "1,DO,1000001,1,1,1,4,30,100,0,1\n";  // rule 1 on every row
   write(f.t.file("mal.csv"), bytes);
-  const ToolRun bad = tool(f.t.path(), {"add-lines", "2143256", "03/2014", "mal.csv"});
-  EXPECT_EQ(1, bad.code);
-  ASSERT_EQ(1, bad.lines.size());
-  EXPECT_TRUE(bad.lines[0].startsWith("ATENCION\tNo se agregó ninguna línea|Línea 2: El Trabajador permanente"));
-  EXPECT_EQ(30, bad.lines[0].count("El Trabajador permanente"));
-  EXPECT_TRUE(bad.lines[0].endsWith("Línea 31: El Trabajador permanente no puede tener ese Tipo de Aportación"));
+  const ToolRun bad = runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "mal.csv"});
+  EXPECT_EQ(1, bad.exitCode);
+  ASSERT_EQ(1, bad.lines().size());
+  EXPECT_TRUE(bad.lines()[0].startsWith("ATENCION\tNo se agregó ninguna línea|Línea 2: El Trabajador permanente"));
+  EXPECT_EQ(30, bad.lines()[0].count("El Trabajador permanente"));
+  EXPECT_TRUE(bad.lines()[0].endsWith("Línea 31: El Trabajador permanente no puede tener ese Tipo de Aportación"));
 
-  EXPECT_EQ(1, tool(f.t.path(), {"add-lines", "2143256", "04/2014", "mal.csv"}).code);  // no such declaration
-  EXPECT_EQ(1, tool(f.t.path(), {"add-lines", "2143256", "03/2014", "no-existe.csv"}).code);
-  EXPECT_EQ(2, tool(f.t.path(), {"add-lines", "2143256", "03/2014"}).code);
-  EXPECT_EQ(2, tool(f.t.path(), {"add-lines", "2143256", "3-2014", "mal.csv"}).code);
-  EXPECT_EQ(2, tool(f.t.path(), {"add-lines", "2143256", "03/2014", "a.csv", "b.csv"}).code);
+  EXPECT_EQ(1, runTool(f.t.path(), {"add-lines", "2143256", "04/2014", "mal.csv"}).exitCode);  // no such declaration
+  EXPECT_EQ(1, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "no-existe.csv"}).exitCode);
+  EXPECT_EQ(2, runTool(f.t.path(), {"add-lines", "2143256", "03/2014"}).exitCode);
+  EXPECT_EQ(2, runTool(f.t.path(), {"add-lines", "2143256", "3-2014", "mal.csv"}).exitCode);
+  EXPECT_EQ(2, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "a.csv", "b.csv"}).exitCode);
   EXPECT_TRUE(f.lines().empty());
 
   // A lock held by another user of the folder.
@@ -125,9 +115,9 @@ TEST(AddLinesCommand, everyProblemOnTheLineAndTheExitCodes) {
     auto other = f.t.workspace();
     Transaction hold(*other, {Label::DeclaraTra}, 1);
     ASSERT_TRUE(hold.ok());
-    EXPECT_EQ(1, tool(f.t.path(), {"add-lines", "2143256", "03/2014", "bien.csv"}).code);
+    EXPECT_EQ(1, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "bien.csv"}).exitCode);
   }
   EXPECT_TRUE(f.lines().empty());
-  EXPECT_EQ(0, tool(f.t.path(), {"add-lines", "2143256", "03/2014", "bien.csv"}).code);
+  EXPECT_EQ(0, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "bien.csv"}).exitCode);
   EXPECT_EQ(30u, f.lines().size());
 }

@@ -1,30 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 
 #include "GenerateDeclaration.h"
 #include "Sample.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
 using namespace vt::exchange;
+using test::ToolRun;
 
 // Copying a folder's data set to a server's schema and back.
 
 namespace {
 
-struct ToolRun {
-  int code;
-  QStringList lines;
-};
-
+// copy-data waits on a server and prints its refusals on standard error.
 ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral(VT_TOOL), QStringList{"--dir", folder} + args);
-  p.waitForFinished(120000);
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+  return test::runTool(folder, args, test::ToolErrors::Merged, 120000);
 }
 
 const Label kCopied[] = {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra,
@@ -60,19 +53,19 @@ TEST(CopyData, aFolderGoesToTheServerWholeAndComesBackTheSame) {
   ASSERT_TRUE(server.server->available());
 
   const ToolRun to = tool(folder.path(), {"copy-data", "--to", server.server->uri()});
-  ASSERT_EQ(0, to.code) << to.lines.join('\n').toStdString();
-  EXPECT_TRUE(to.lines.contains(QStringLiteral("copy-data\tDeclaraTra: 3 registros"))) << to.lines.join('\n').toStdString();
-  EXPECT_TRUE(to.lines.contains(QStringLiteral("copy-data\tCategorias: 0 registros"))) << to.lines.join('\n').toStdString();
+  ASSERT_EQ(0, to.exitCode) << to.lines().join('\n').toStdString();
+  EXPECT_TRUE(to.lines().contains(QStringLiteral("copy-data\tDeclaraTra: 3 registros"))) << to.lines().join('\n').toStdString();
+  EXPECT_TRUE(to.lines().contains(QStringLiteral("copy-data\tCategorias: 0 registros"))) << to.lines().join('\n').toStdString();
   int verified = 0;
-  for (const QString& l : to.lines) verified += l.startsWith(QStringLiteral("verificado\t")) ? 1 : 0;
+  for (const QString& l : to.lines()) verified += l.startsWith(QStringLiteral("verificado\t")) ? 1 : 0;
   EXPECT_EQ(7, verified);  // the five of the declaration, Paises and Categorias
   EXPECT_EQ(before, contents(server));
 
   // A schema holding records is not overwritten unless asked.
   const ToolRun again = tool(folder.path(), {"copy-data", "--to", server.server->uri()});
-  EXPECT_EQ(1, again.code);
-  ASSERT_FALSE(again.lines.isEmpty());
-  EXPECT_TRUE(again.lines.last().contains(QStringLiteral("ya tiene datos"))) << again.lines.last().toStdString();
+  EXPECT_EQ(1, again.exitCode);
+  ASSERT_FALSE(again.lines().isEmpty());
+  EXPECT_TRUE(again.lines().last().contains(QStringLiteral("ya tiene datos"))) << again.lines().last().toStdString();
   {
     auto ws = folder.workspace();
     ws->clear(Label::Paises);
@@ -80,16 +73,16 @@ TEST(CopyData, aFolderGoesToTheServerWholeAndComesBackTheSame) {
     ASSERT_TRUE(ws->add(Label::Paises));
   }
   const auto changed = contents(folder);
-  EXPECT_EQ(0, tool(folder.path(), {"copy-data", "--to", server.server->uri(), "--replace"}).code);
+  EXPECT_EQ(0, tool(folder.path(), {"copy-data", "--to", server.server->uri(), "--replace"}).exitCode);
   EXPECT_EQ(changed, contents(server));
 
   // Back into an empty folder; a folder with data files is refused.
   test::TestFolder back;
   const ToolRun from = tool(back.path(), {"copy-data", "--from", server.server->uri()});
-  ASSERT_EQ(0, from.code) << from.lines.join('\n').toStdString();
+  ASSERT_EQ(0, from.exitCode) << from.lines().join('\n').toStdString();
   EXPECT_EQ(changed, contents(back));
   const ToolRun refused = tool(back.path(), {"copy-data", "--from", server.server->uri()});
-  EXPECT_EQ(1, refused.code);
+  EXPECT_EQ(1, refused.exitCode);
   EXPECT_EQ(changed, contents(back));
 }
 
@@ -99,11 +92,11 @@ TEST(CopyData, aUriWithAPasswordOrNoDirectionIsAUsageError) {
                                   QStringList{"copy-data"}, QStringList{"copy-data", "--from"},
                                   QStringList{"copy-data", "--from", "postgresql://127.0.0.1:1/x", "--replace"}}) {
     const ToolRun r = tool(folder.path(), args);
-    EXPECT_EQ(2, r.code) << args.join(' ').toStdString();
+    EXPECT_EQ(2, r.exitCode) << args.join(' ').toStdString();
   }
   const ToolRun global = tool(folder.path(), {"--database", "postgresql://ana:secreto@127.0.0.1:1/x", "dump", "Empresa"});
-  EXPECT_EQ(2, global.code);
-  EXPECT_FALSE(global.lines.join('\n').contains(QStringLiteral("secreto")));
+  EXPECT_EQ(2, global.exitCode);
+  EXPECT_FALSE(global.lines().join('\n').contains(QStringLiteral("secreto")));
   EXPECT_EQ(QStringList{}, QDir(folder.path()).entryList(QDir::Files));
 }
 
@@ -125,7 +118,7 @@ TEST(CopyData, theDatabaseOptionPutsACommandOnTheServerOverTheFoldersSetting) {
     ini.write("[Datos]\nServidor=\"postgresql:///otra?host=/nonexistent-socket-folder\"\n");
   }
   const ToolRun r = tool(folder.path(), {"--database", server.server->uri(), "import", file});
-  ASSERT_EQ(0, r.code) << r.lines.join('\n').toStdString();
+  ASSERT_EQ(0, r.exitCode) << r.lines().join('\n').toStdString();
   EXPECT_EQ(QStringList{QStringLiteral("VT.INI")}, QDir(folder.path()).entryList(QDir::Files));
   auto ws = server.workspace();
   EXPECT_EQ(3u, sample::records(*ws, Label::DeclaraTra).size());

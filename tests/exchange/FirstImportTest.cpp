@@ -29,7 +29,7 @@ TEST(FirstImports, twoAtOnceOnAFolderWithoutFilesStoreTheDeclarationOnce) {
   for (int round = 0; round < 8; ++round) {
     test::TestFolder to;
     QProcess a, b;
-    for (QProcess* p : {&a, &b}) p->start(QStringLiteral(VT_TOOL), {"--dir", to.path(), "import", file});
+    for (QProcess* p : {&a, &b}) p->start(QStringLiteral(VANTU_TOOL), {"--dir", to.path(), "import", file});
     int completed = 0;
     for (QProcess* p : {&a, &b}) {
       ASSERT_TRUE(p->waitForFinished(60000));

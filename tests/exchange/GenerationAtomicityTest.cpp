@@ -73,7 +73,7 @@ QByteArray reference(test::TestFolder& t) {
 QProcess* startTool(const QString& folder) {
   auto* p = new QProcess;
   p->setProcessChannelMode(QProcess::MergedChannels);
-  p->start(QStringLiteral(VT_TOOL), {"--dir", folder, "generate", "2143256", "05/2014"});
+  p->start(QStringLiteral(VANTU_TOOL), {"--dir", folder, "generate", "2143256", "05/2014"});
   return p;
 }
 
@@ -338,7 +338,7 @@ TEST(GenerationReads, aCompanyFileTheUserMayNotReadStopsGeneration) {
   if (geteuid() != 0 || setpriv.isEmpty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
   QTemporaryDir shared;
   const QString tool = QDir(shared.path()).filePath("vantu-tool");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VT_TOOL), tool));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VANTU_TOOL), tool));
   test::TestFolder t;
   {
     auto ws = t.workspace();

@@ -10,6 +10,7 @@
 #include "Importer.h"
 #include "Sample.h"
 #include "TestFolder.h"
+#include "ThreeWorkerFile.h"
 #include "Verifier.h"
 
 using namespace vt;
@@ -17,20 +18,8 @@ using namespace vt::exchange;
 
 namespace {
 
-// A generated file of three workers: start, Tipo1, Tipo2, three pairs of
-// Tipo4 and Tipo6, end (lines 1 to 10).
-std::vector<std::string> threeWorkerFile() {
-  test::TestFolder t;
-  auto ws = t.workspace();
-  sample::Declaration s = sample::simple(3);
-  sample::recount(s);
-  EXPECT_TRUE(sample::storeDeclaration(*ws, s));
-  EXPECT_TRUE(sample::load(*ws, s.head));
-  t.desk.answer(Yes);
-  return sample::fileLines(generateDeclaration(*ws, false).path);
-}
-
-void put(std::string& line, int from, const std::string& value) { line.replace(size_t(from - 1), value.size(), value); }
+using sample::put;
+using sample::threeWorkerFile;
 
 int64_t countOf(Workspace& ws, Label l) {
   int64_t n = -1;
@@ -247,7 +236,7 @@ TEST(SelfCheck, aHeaderThatDisagreesWithItsLinesIsNotHandedOver) {
     }
     sample::writeFile(t.file("2143256-052014.txt"), {"an earlier file"});
     QProcess p;
-    p.start(QStringLiteral(VT_TOOL), {"--dir", t.path(), "generate", "2143256", "05/2014"});
+    p.start(QStringLiteral(VANTU_TOOL), {"--dir", t.path(), "generate", "2143256", "05/2014"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(1, p.exitCode()) << c.name;
     const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 
 #include "Sample.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
-
-namespace {
-
-struct ToolRun {
-  int code;
-  QStringList lines;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VT_TOOL), QStringList{"--dir", folder} + args);
-  p.waitForFinished(60000);
-  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
-}
-
-}  // namespace
+using test::runTool;
+using test::ToolRun;
 
 TEST(ToolCommands, generateVerifyImportCopyAndPreparePrint) {
   test::TestFolder from, to;
@@ -31,23 +17,23 @@ TEST(ToolCommands, generateVerifyImportCopyAndPreparePrint) {
     sample::recount(s);
     ASSERT_TRUE(sample::storeDeclaration(*ws, s));
   }
-  const ToolRun g = tool(from.path(), {"generate", "2143256", "05/2014"});
-  EXPECT_EQ(0, g.code);
+  const ToolRun g = runTool(from.path(), {"generate", "2143256", "05/2014"});
+  EXPECT_EQ(0, g.exitCode);
   EXPECT_EQ((QStringList{"Generacion de Archivo VANTU\tDesea Generar el archivo 2143256-052014 ?",
                          "ATENCION\tArchivo Generado"}),
-            g.lines);
+            g.lines());
   const QString file = from.file("2143256-052014.txt");
-  EXPECT_EQ(0, tool(to.path(), {"verify", file}).code);
-  EXPECT_EQ(0, tool(to.path(), {"import", file}).code);
-  EXPECT_EQ(1, tool(to.path(), {"import", file}).code);  // already stored
-  EXPECT_EQ(0, tool(to.path(), {"copy", "2143256", "05/2014", "--to", "06/2014"}).code);
-  EXPECT_EQ(0, tool(to.path(), {"generate", "2143256", "06/2014"}).code);
-  EXPECT_EQ(0, tool(to.path(), {"prepare-print", "2143256", "06/2014"}).code);
-  EXPECT_EQ(1, tool(to.path(), {"generate", "2143256", "07/2014"}).code);  // no such declaration
-  EXPECT_EQ(2, tool(to.path(), {"generate", "2143256"}).code);
+  EXPECT_EQ(0, runTool(to.path(), {"verify", file}).exitCode);
+  EXPECT_EQ(0, runTool(to.path(), {"import", file}).exitCode);
+  EXPECT_EQ(1, runTool(to.path(), {"import", file}).exitCode);  // already stored
+  EXPECT_EQ(0, runTool(to.path(), {"copy", "2143256", "05/2014", "--to", "06/2014"}).exitCode);
+  EXPECT_EQ(0, runTool(to.path(), {"generate", "2143256", "06/2014"}).exitCode);
+  EXPECT_EQ(0, runTool(to.path(), {"prepare-print", "2143256", "06/2014"}).exitCode);
+  EXPECT_EQ(1, runTool(to.path(), {"generate", "2143256", "07/2014"}).exitCode);  // no such declaration
+  EXPECT_EQ(2, runTool(to.path(), {"generate", "2143256"}).exitCode);
 
   sample::writeFile(to.file("bad.txt"), {"<VANTUINI>", "<VANTUFIN>"});
-  const ToolRun v = tool(to.path(), {"verify", to.file("bad.txt")});
-  EXPECT_EQ(1, v.code);
-  EXPECT_EQ(3, v.lines.size());
+  const ToolRun v = runTool(to.path(), {"verify", to.file("bad.txt")});
+  EXPECT_EQ(1, v.exitCode);
+  EXPECT_EQ(3, v.lines().size());
 }

@@ -4,6 +4,7 @@
 #include "GenerateDeclaration.h"
 #include "Sample.h"
 #include "TestFolder.h"
+#include "ThreeWorkerFile.h"
 #include "Verifier.h"
 
 using namespace vt;
@@ -11,20 +12,8 @@ using namespace vt::exchange;
 
 namespace {
 
-// The lines of a generated file of three workers whose amounts the cases
-// then change.
-std::vector<std::string> threeWorkerFile() {
-  test::TestFolder t;
-  auto ws = t.workspace();
-  sample::Declaration s = sample::simple(3);
-  sample::recount(s);
-  EXPECT_TRUE(sample::storeDeclaration(*ws, s));
-  EXPECT_TRUE(sample::load(*ws, s.head));
-  t.desk.answer(Yes);
-  return sample::fileLines(generateDeclaration(*ws, false).path);
-}
-
-void put(std::string& line, int from, const std::string& value) { line.replace(size_t(from - 1), value.size(), value); }
+using sample::put;
+using sample::threeWorkerFile;
 
 // Line `type` (the first of that type) of `lines`.
 std::string& lineOf(std::vector<std::string>& lines, char type) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CodeLists.h"
+#include "CodeRecords.h"
 #include "FormRegistry.h"
 #include "Forms.h"
 #include "GuiScript.h"
@@ -19,10 +20,7 @@
 namespace vt {
 namespace {
 
-struct Code {
-  uint16_t code;
-  const char* name;
-};
+using test::Code;
 
 // The three code files with what the forms need of each.
 struct Table {
@@ -44,15 +42,7 @@ class CodeFormsTest : public ::testing::Test {
     registerForms();
     ws = folder.workspace();
   }
-  void addCodes(Label l, const std::vector<Code>& codes) {
-    const LabelDef& d = labelDef(l);
-    for (const Code& c : codes) {
-      ws->clear(l);
-      setFieldInt(ws->buffer(l), d.field(0), c.code);
-      setFieldText(ws->buffer(l), d.field(1), c.name);
-      ASSERT_TRUE(ws->add(l));
-    }
-  }
+  void addCodes(Label l, const std::vector<Code>& codes) { test::addCodes(*ws, l, codes); }
   // A worker of country `pais` and a declaration line of category and cause
   // of leaving `code`, so that these codes are in use.
   void useCodes(uint16_t pais, uint16_t code) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "GuiScript.h"
 #include "ListWindow.h"
 #include "MasterLists.h"
 #include "QtDesk.h"
@@ -16,18 +17,7 @@
 namespace vt {
 namespace {
 
-// Runs `step` once the modal window named `name` is up.
-void whenShown(const QString& name, std::function<void(QWidget*)> step) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != name || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(w);
-  });
-  timer->start(5);
-}
+using test::whenShown;
 
 TEST(PrintedListPreview, OpensShowingTheListsPage) {
   test::TestFolder folder;

@@ -6,9 +6,13 @@
 
 #include "ReportSupport.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 namespace vt {
 namespace {
+
+using test::runTool;
+using test::ToolRun;
 
 // A stored declaration of March 2014 with two lines, one of a stored worker.
 void seedDeclaration(Workspace& ws) {
@@ -49,25 +53,13 @@ void seedDeclaration(Workspace& ws) {
   ws.closeAll();
 }
 
-struct ToolRun {
-  int code;
-  QString out;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + args);
-  p.waitForFinished(60000);
-  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
-}
-
 TEST(PrintCommand, fillsTheWorkFilesAndWritesThePdf) {
   test::TestFolder f;
   seedDeclaration(*f.workspace());
   const QString pdf = f.file(QStringLiteral("marzo.pdf"));
-  const ToolRun r = tool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
-                                    QStringLiteral("03/2014"), QStringLiteral("--pdf"), pdf});
-  EXPECT_EQ(0, r.code) << r.out.toStdString();
+  const ToolRun r = runTool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
+                                       QStringLiteral("03/2014"), QStringLiteral("--pdf"), pdf});
+  EXPECT_EQ(0, r.exitCode) << r.out.toStdString();
   EXPECT_EQ(QStringLiteral("OK\t1 página\t%1\n").arg(pdf), r.out);
   ASSERT_GT(QFileInfo(pdf).size(), 1000);
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return;
@@ -83,18 +75,18 @@ TEST(PrintCommand, fillsTheWorkFilesAndWritesThePdf) {
 TEST(PrintCommand, refusesWhatItCannotPrint) {
   test::TestFolder f;
   seedDeclaration(*f.workspace());
-  const ToolRun missing = tool(f.path(), {QStringLiteral("print"), QStringLiteral("999"),
-                                          QStringLiteral("03/2014"), QStringLiteral("--pdf"),
-                                          f.file(QStringLiteral("x.pdf"))});
-  EXPECT_EQ(1, missing.code);
+  const ToolRun missing = runTool(f.path(), {QStringLiteral("print"), QStringLiteral("999"),
+                                             QStringLiteral("03/2014"), QStringLiteral("--pdf"),
+                                             f.file(QStringLiteral("x.pdf"))});
+  EXPECT_EQ(1, missing.exitCode);
   EXPECT_TRUE(missing.out.startsWith(QStringLiteral("ERROR\t"))) << missing.out.toStdString();
-  const ToolRun printer = tool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
-                                          QStringLiteral("03/2014"), QStringLiteral("--printer"),
-                                          QStringLiteral("NoSuchPrinter")});
-  EXPECT_EQ(1, printer.code);
+  const ToolRun printer = runTool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
+                                             QStringLiteral("03/2014"), QStringLiteral("--printer"),
+                                             QStringLiteral("NoSuchPrinter")});
+  EXPECT_EQ(1, printer.exitCode);
   EXPECT_EQ("ERROR\tNo existe la impresora NoSuchPrinter\n", printer.out);
-  EXPECT_EQ(2, tool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
-                               QStringLiteral("03/2014")}).code);
+  EXPECT_EQ(2, runTool(f.path(), {QStringLiteral("print"), QStringLiteral("2100345"),
+                                  QStringLiteral("03/2014")}).exitCode);
 }
 
 }  // namespace

@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 
 #include "Dates.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
+using test::runTool;
+using test::ToolRun;
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace {
-
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + args);
-  ToolRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
-
-}  // namespace
-
 TEST(ToolInit, anEmptyFolderGetsTheFourFilesAndNoMessage) {
   test::TestFolder t;
-  const ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  const ToolRun r = runTool(t.path(), {QStringLiteral("init")});
   EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
   EXPECT_EQ(QString(), r.out);
   for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps"})
@@ -51,14 +32,14 @@ TEST(ToolInit, printsTheUpgradeMessagesInOrderAndRunsThemOnce) {
     ws->rec<Label::DeclaraTraAnt>().DOCUMENTO = "111";
     ASSERT_TRUE(ws->add(Label::DeclaraTraAnt));
   }
-  ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  ToolRun r = runTool(t.path(), {QStringLiteral("init")});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(QStringLiteral("ATENCION\tAtencion!! se van a actualizar los trabajadores a la version 2\n"
                            "Atencion\tProceso finalizado\n"
                            "ATENCION\tAtencion!! se van a actualizar las declaraciones a la version 3.5\n"
                            "Atencion\tProceso finalizado\n"),
             r.out);
-  r = tool(t.path(), {QStringLiteral("init")});
+  r = runTool(t.path(), {QStringLiteral("init")});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(QString(), r.out);
 }
@@ -69,7 +50,7 @@ TEST(ToolInit, aFileThatCannotBeOpenedFailsWithItsMessage) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("no es una base de datos, sino un texto cualquiera de prueba\n");
   f.close();
-  const ToolRun r = tool(t.path(), {QStringLiteral("init")});
+  const ToolRun r = runTool(t.path(), {QStringLiteral("init")});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_TRUE(r.out.startsWith(QStringLiteral("Invalid File\tTrabajadores has an invalid File structure.")))
       << r.out.toStdString();
@@ -119,31 +100,31 @@ TEST(ToolDump, printsRecordsInTheOrderOfTheFirstKeyWithTheirFieldsShown) {
     f << QString::fromLatin1(baja) << QStringLiteral("0");
     return f.join(u'\t') + u'\n';
   };
-  ToolRun r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("DeclaraTra")});
+  ToolRun r = runTool(t.path(), {QStringLiteral("dump"), QStringLiteral("DeclaraTra")});
   EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
   EXPECT_EQ(line("100", "01/2024", "333", "-3", "") + line("100", "03/2024", "222", "1234.5", "05/03/2024") +
                 line("200", "03/2024", "111", "0.30000000000000004", ""),
             r.out);
-  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Paises")});
+  r = runTool(t.path(), {QStringLiteral("dump"), QStringLiteral("Paises")});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(QStringLiteral("858\tRepública\n"), r.out);
 }
 
 TEST(ToolDump, aBadLabelIsAUsageErrorAndAnUnreadableFileAFailure) {
   test::TestFolder t;
-  ToolRun r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Facturas")});
+  ToolRun r = runTool(t.path(), {QStringLiteral("dump"), QStringLiteral("Facturas")});
   EXPECT_EQ(2, r.exitCode);
   EXPECT_EQ(QString(), r.out);
   QFile f(t.file(QStringLiteral("Empresa.tps")));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("no es una base de datos, sino un texto cualquiera de prueba\n");
   f.close();
-  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Empresa")});
+  r = runTool(t.path(), {QStringLiteral("dump"), QStringLiteral("Empresa")});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ(QString(), r.out);
   EXPECT_TRUE(r.err.contains(QStringLiteral("Invalid File\tEmpresa has an invalid File structure."))) << r.err.toStdString();
   // A missing file is created empty, as every open does.
-  r = tool(t.path(), {QStringLiteral("dump"), QStringLiteral("Categorias")});
+  r = runTool(t.path(), {QStringLiteral("dump"), QStringLiteral("Categorias")});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(QString(), r.out);
   EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("Categ.tps"))));

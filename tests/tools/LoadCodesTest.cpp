@@ -1,51 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 
+#include "CodeRecords.h"
 #include "Layouts.h"
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
+using test::runTool;
+using test::ToolRun;
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + args);
-  ToolRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
-
-struct Code {
-  uint16_t code;
-  const char* name;  // Windows-1252
-};
+using test::Code;
 
 // A data folder holding `codes` in the code file `l`, a worker of country 2
 // and a declaration line of category 2 and cause of leaving 2, so that code
 // 2 is in use in every code file.
 void seed(test::TestFolder& t, Label l, const std::vector<Code>& codes) {
   auto ws = t.workspace();
-  const LabelDef& d = labelDef(l);
-  for (const Code& c : codes) {
-    ws->clear(l);
-    setFieldInt(ws->buffer(l), d.field(0), c.code);
-    setFieldText(ws->buffer(l), d.field(1), c.name);
-    ASSERT_TRUE(ws->add(l));
-  }
+  ASSERT_NO_FATAL_FAILURE(test::addCodes(*ws, l, codes));
   ws->clear(Label::Trabajadores);
   ws->rec<Label::Trabajadores>().PAIS = 2;
   ws->rec<Label::Trabajadores>().TIPO = "DO";
@@ -65,7 +42,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QString dump(test::TestFolder& t, const char* label) {
-  const ToolRun r = tool(t.path(), {QStringLiteral("dump"), QString::fromLatin1(label)});
+  const ToolRun r = runTool(t.path(), {QStringLiteral("dump"), QString::fromLatin1(label)});
   EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
   return r.out;
 }
@@ -95,7 +72,7 @@ TEST_P(LoadCodes, storesAllOrNothingAndSaysWhy) {
   QStringList args{QStringLiteral("load-codes"), QString::fromLatin1(labelDef(c.label).name),
                    t.file(QStringLiteral("codigos.csv"))};
   if (c.replace) args << QStringLiteral("--replace");
-  const ToolRun r = tool(t.path(), args);
+  const ToolRun r = runTool(t.path(), args);
   EXPECT_EQ(c.exitCode, r.exitCode) << r.out.toStdString() << r.err.toStdString();
   EXPECT_EQ(c.outLines, r.out.split(u'\n', Qt::SkipEmptyParts));
   EXPECT_EQ(c.dumpAfter, dump(t, labelDef(c.label).name));
@@ -179,7 +156,7 @@ TEST(LoadCodesTool, aFileThatCannotBeReadIsReportedAndNothingStored) {
     seed(t, Label::Paises, kTwo);
     const QString path = t.file(QStringLiteral("codigos.csv"));
     if (!c.bytes.isNull()) writeFile(path, c.bytes);
-    const ToolRun r = tool(t.path(), {QStringLiteral("load-codes"), QStringLiteral("Paises"), path});
+    const ToolRun r = runTool(t.path(), {QStringLiteral("load-codes"), QStringLiteral("Paises"), path});
     EXPECT_EQ(1, r.exitCode) << c.name;
     EXPECT_TRUE(r.out.startsWith(QString::fromLatin1(c.said))) << c.name << ": " << r.out.toStdString();
     EXPECT_EQ(1, r.out.count(u'\n')) << c.name;
@@ -190,7 +167,7 @@ TEST(LoadCodesTool, aFileThatCannotBeReadIsReportedAndNothingStored) {
 TEST(LoadCodesTool, aRelativeFileIsTakenInTheDataFolder) {
   test::TestFolder t;
   writeFile(t.file(QStringLiteral("paises.csv")), "code;name\n1;Uruguay\n");
-  const ToolRun r = tool(t.path(), {QStringLiteral("load-codes"), QStringLiteral("Paises"), QStringLiteral("paises.csv")});
+  const ToolRun r = runTool(t.path(), {QStringLiteral("load-codes"), QStringLiteral("Paises"), QStringLiteral("paises.csv")});
   EXPECT_EQ(0, r.exitCode) << r.out.toStdString();
   EXPECT_EQ(QStringLiteral("1\tUruguay\n"), dump(t, "Paises"));
 }
@@ -205,7 +182,7 @@ TEST(LoadCodesTool, usageErrorsExitTwoAndTouchNothing) {
   for (const QStringList& args : cases) {
     test::TestFolder t;
     writeFile(t.file(QStringLiteral("codigos.csv")), "code;name\n1;Uruguay\n");
-    const ToolRun r = tool(t.path(), args);
+    const ToolRun r = runTool(t.path(), args);
     EXPECT_EQ(2, r.exitCode) << args.join(u' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Paises")))) << args.join(u' ').toStdString();

@@ -4,28 +4,15 @@
 #include <sqlite3.h>
 
 #include <QFile>
-#include <QProcess>
 
 #include "TestFolder.h"
+#include "ToolRun.h"
 
 using namespace vt;
+using test::runTool;
+using test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-};
-
-ToolRun tool(const QString& folder, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + args);
-  ToolRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  return r;
-}
 
 void addWorkers(test::TestFolder& t, std::initializer_list<const char*> docs) {
   auto ws = t.workspace();
@@ -67,7 +54,7 @@ TEST(ToolRepair, aDamagedCatalogIsToldWithHowToRepairTheFolder) {
   catalog.write(QByteArray(4096, 'x'));
   catalog.close();
 
-  const ToolRun r = tool(t.path(), {"init"});
+  const ToolRun r = runTool(t.path(), {"init"});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_TRUE(r.out.startsWith("Damaged Catalog\tThe catalog " + t.file("VT.db") + " of the data folder is damaged"))
       << r.out.toStdString();
@@ -76,8 +63,8 @@ TEST(ToolRepair, aDamagedCatalogIsToldWithHowToRepairTheFolder) {
 
   // Done as told: the catalog is made anew and the data are all there.
   ASSERT_TRUE(QFile::remove(t.file("VT.db")));
-  EXPECT_EQ(0, tool(t.path(), {"init"}).exitCode);
-  const ToolRun d = tool(t.path(), {"dump", "Trabajadores"});
+  EXPECT_EQ(0, runTool(t.path(), {"init"}).exitCode);
+  const ToolRun d = runTool(t.path(), {"dump", "Trabajadores"});
   EXPECT_EQ(0, d.exitCode);
   EXPECT_EQ(2, d.out.count('\n'));
 }
@@ -101,11 +88,11 @@ TEST(ToolRepair, initFindsADamagedKeyAndRebuildsIt) {
   f.write(page);
   f.close();
 
-  const ToolRun r = tool(t.path(), {"init"});
+  const ToolRun r = runTool(t.path(), {"init"});
   EXPECT_EQ(0, r.exitCode) << r.out.toStdString();
   EXPECT_EQ("Invalid Key\tTrabajadores key file is invalid. Key must be rebuilt.\n", r.out);
   // Repaired: a second start finds nothing, and the key finds the worker.
-  EXPECT_EQ(QString(), tool(t.path(), {"init"}).out);
+  EXPECT_EQ(QString(), runTool(t.path(), {"init"}).out);
   auto ws = t.workspace();
   ws->clear(Label::Trabajadores);
   ws->rec<Label::Trabajadores>().PAIS = 1;
@@ -126,7 +113,7 @@ TEST(ToolDump, escapesTabsLineEndsAndBackslashesInText) {
       ws->rec<Label::Paises>().PAIS = stored;
       ASSERT_TRUE(ws->add(Label::Paises));
     }
-    const ToolRun d = tool(t.path(), {"dump", "Paises"});
+    const ToolRun d = runTool(t.path(), {"dump", "Paises"});
     EXPECT_EQ(0, d.exitCode);
     EXPECT_EQ(QString("7\t") + shown + "\n", d.out) << shown;
   }
