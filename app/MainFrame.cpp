@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "AcercaDe.h"
@@ -127,7 +128,11 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   statusBar();
   m_edit = new EditActions(this);
   buildMenu();
-  resize(1024, 720);
+  // The frame takes the whole working area of its screen (less the
+  // desktop's panels), so that the forms opened in it have room.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen && !screen->availableGeometry().isEmpty()) setGeometry(screen->availableGeometry());
+  else resize(1024, 720);
 }
 
 MainFrame::~MainFrame() {
@@ -224,7 +229,9 @@ bool MainFrame::open() {
   // No input until the upgrades are done: their messages show over the
   // frame, whose menu stays locked meanwhile.
   menuBar()->setEnabled(false);
-  show();
+  // Maximized where a window manager frames it; without one, the geometry
+  // chosen above already covers the working area.
+  showMaximized();
   QApplication::processEvents();
   // Each upgrade is a step of its own, with its own pair of messages.
   upgradeWorkers(workspace());

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -180,6 +181,10 @@ void FormWindow::build() {
   outer->addLayout(buttons);
   connect(m_ok, &QPushButton::clicked, this, &FormWindow::accept);
   connect(m_cancel, &QPushButton::clicked, this, &FormWindow::cancel);
+  // Tab goes from control to control, into a sheet's page and its list,
+  // never onto a sheet's tab header; Ctrl+Tab and Ctrl+PgDown/PgUp switch
+  // sheets as before.
+  for (QTabBar* bar : findChildren<QTabBar*>()) bar->setFocusPolicy(Qt::NoFocus);
   m_mark = new FocusMark(this);
   setDesignedSize(du.size(m_decl.width, m_decl.height).expandedTo(sizeHint()));
 }

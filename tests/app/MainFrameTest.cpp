@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -76,6 +77,15 @@ TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
   }
   EXPECT_TRUE(action("SEPARATOR1")->isSeparator());
   EXPECT_TRUE(action("SEPARATOR2")->isSeparator());
+}
+
+TEST_F(MainFrameTest, TheFrameOpensOnTheScreensWholeWorkingArea) {
+  start();
+  QApplication::processEvents();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_FALSE(area.isEmpty());
+  EXPECT_TRUE(area.contains(frame->frameGeometry())) << "off the screen";
+  EXPECT_EQ(frame->frameGeometry().size(), area.size());
 }
 
 TEST_F(MainFrameTest, OnlyTheMenusOwnFiveEntriesStartWindows) {

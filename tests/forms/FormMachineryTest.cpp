@@ -2,10 +2,12 @@
 // descriptions read at refresh, lists inside a form, refused values,
 // untouched entries, cancel, view mode and the layout pieces.
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -533,6 +535,34 @@ TEST_F(FormMachinery, GroupsSheetsRowsAndValuesThatAreNoField) {
   EXPECT_EQ(entry(f, "L:CLAVE")->text(), "1-111");
   EXPECT_EQ(f.control("TRA:PAIS")->statusTip(), "Pais del documento");
   ASSERT_NE(f.control("LINE1"), nullptr);
+}
+
+TEST_F(FormMachinery, TabGoesIntoASheetsListNeverOntoItsTabHeader) {
+  readWorker("111");
+  WorkerForm f(*ws, Request::Change);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  // The last control before the lower sheet hands the focus to its list.
+  f.control("TRA:TELEFONO")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ListWindow* list = f.innerList("LISTA");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), list->view());
+  // A whole round of Tab from the first entry stops on no tab header and
+  // passes the list's own buttons.
+  f.control("TRA:PAIS")->setFocus();
+  QStringList round;
+  for (int i = 0; i < 30 && (i == 0 || QApplication::focusWidget() != f.control("TRA:PAIS")); ++i) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(qobject_cast<QTabBar*>(w), nullptr) << "on a tab header after " << round.join(", ").toStdString();
+    round << w->objectName();
+    QTest::keyClick(w, Qt::Key_Tab);
+  }
+  EXPECT_TRUE(round.contains("Insert")) << round.join(", ").toStdString();
+  EXPECT_TRUE(round.contains("OK")) << round.join(", ").toStdString();
+  f.cancel();
 }
 
 TEST_F(FormMachinery, KeyEntriesHoldTheirWidestText) {
