@@ -13,12 +13,6 @@
 namespace vt {
 namespace {
 
-Status failure(int code, const QString& text) {
-  Status s = makeStatus(code, text);
-  s.text = text;
-  return s;
-}
-
 // The separator of the first non-blank line: the one of ';' and ',' it
 // uses most outside quotes (';' on a tie); a null character when neither.
 QChar headerSeparator(const QByteArray& bytes) {
@@ -78,22 +72,23 @@ constexpr int kRowNotBegun = 0;
 Status readCsv(const QString& path, CsvTable& out) {
   out = CsvTable{};
   QFile file(path);
-  if (!QFileInfo::exists(path)) return failure(err::NoFile, QStringLiteral("No existe el archivo %1").arg(path));
+  if (!QFileInfo::exists(path)) return failureSaying(err::NoFile, QStringLiteral("No existe el archivo %1").arg(path));
   if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-    return failure(err::NoAccess, QStringLiteral("No se puede leer el archivo %1").arg(path));
+    return failureSaying(err::NoAccess, QStringLiteral("No se puede leer el archivo %1").arg(path));
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    return failure(err::NoAccess, QStringLiteral("No se puede leer el archivo %1").arg(path));
+    return failureSaying(err::NoAccess, QStringLiteral("No se puede leer el archivo %1").arg(path));
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   if (bytes.contains('\0'))
-    return failure(err::InvalidFile, QStringLiteral("El archivo %1 no es un archivo de texto").arg(path));
-  if (bytes.trimmed().isEmpty()) return failure(err::InvalidFile, QStringLiteral("El archivo %1 esta vacio").arg(path));
+    return failureSaying(err::InvalidFile, QStringLiteral("El archivo %1 no es un archivo de texto").arg(path));
+  if (bytes.trimmed().isEmpty())
+    return failureSaying(err::InvalidFile, QStringLiteral("El archivo %1 esta vacio").arg(path));
 
   const QChar separator = headerSeparator(bytes);
   if (separator.isNull())
-    return failure(err::InvalidFile,
-                   QStringLiteral("El archivo %1 no es un CSV: la primera linea no tiene separador (';' o ',')")
-                       .arg(path));
+    return failureSaying(err::InvalidFile,
+                         QStringLiteral("El archivo %1 no es un CSV: la primera linea no tiene separador (';' o ',')")
+                             .arg(path));
 
   Collector c;
   {
@@ -105,7 +100,7 @@ Status readCsv(const QString& path, CsvTable& out) {
 
   csv_parser p;
   if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0)
-    return failure(err::FileSystem, QStringLiteral("No hay memoria para leer el archivo %1").arg(path));
+    return failureSaying(err::FileSystem, QStringLiteral("No hay memoria para leer el archivo %1").arg(path));
   csv_set_delim(&p, static_cast<unsigned char>(separator.toLatin1()));
 
   // Fed one physical line at a time, so that each record gets the line it
@@ -130,13 +125,13 @@ Status readCsv(const QString& path, CsvTable& out) {
   csv_free(&p);
   if (errorLine != 0) {
     if (code == CSV_EPARSE)
-      return failure(err::InvalidFile,
-                     QStringLiteral("El archivo %1 no es un CSV valido: comillas mal cerradas en la linea %2")
-                         .arg(path)
-                         .arg(errorLine));
-    return failure(err::FileSystem, QStringLiteral("No hay memoria para leer el archivo %1").arg(path));
+      return failureSaying(err::InvalidFile,
+                           QStringLiteral("El archivo %1 no es un CSV valido: comillas mal cerradas en la linea %2")
+                               .arg(path)
+                               .arg(errorLine));
+    return failureSaying(err::FileSystem, QStringLiteral("No hay memoria para leer el archivo %1").arg(path));
   }
-  if (c.rows.empty()) return failure(err::InvalidFile, QStringLiteral("El archivo %1 esta vacio").arg(path));
+  if (c.rows.empty()) return failureSaying(err::InvalidFile, QStringLiteral("El archivo %1 esta vacio").arg(path));
 
   out.header = c.rows.front().fields;
   out.rows.assign(c.rows.begin() + 1, c.rows.end());

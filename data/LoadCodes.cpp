@@ -64,12 +64,6 @@ std::vector<const Relation*> usersOf(Label l) {
   return out;
 }
 
-Status failure(int code, const QString& text) {
-  Status s = makeStatus(code, text);
-  s.text = text;
-  return s;
-}
-
 }  // namespace
 
 bool isCodeLabel(Label l) { return l == Label::Paises || l == Label::Categorias || l == Label::CausalBaja; }
@@ -112,7 +106,8 @@ std::vector<CodeProblem> checkCodes(Label l, const CsvTable& table, std::vector<
 LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool replace) {
   LoadCodesResult out;
   if (!isCodeLabel(l)) {
-    out.status = failure(err::InvalidFile, QStringLiteral("%1 no es un archivo de codigos").arg(labelDef(l).name));
+    out.status =
+        failureSaying(err::InvalidFile, QStringLiteral("%1 no es un archivo de codigos").arg(labelDef(l).name));
     return out;
   }
   CsvTable table;
@@ -131,13 +126,13 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
     for (const Relation* r : users) labels.push_back(r->child);
   Transaction t(ws, labels, 1, true);
   if (!t.ok()) {
-    out.status = failure(t.status().code, QStringLiteral("No se pudo iniciar la transaccion sobre %1: %2")
-                                              .arg(labelDef(t.failedLabel()).name, t.status().text));
+    out.status = failureSaying(t.status().code, QStringLiteral("No se pudo iniciar la transaccion sobre %1: %2")
+                                                    .arg(labelDef(t.failedLabel()).name, t.status().text));
     return out;
   }
   RecordStore& store = ws.store();
   auto storeError = [&](const Status& s) {
-    out.status = failure(s.code, QStringLiteral("No se pudo guardar en %1: %2").arg(d.name, s.fileText));
+    out.status = failureSaying(s.code, QStringLiteral("No se pudo guardar en %1: %2").arg(d.name, s.fileText));
     out.added = out.updated = out.removed = 0;
     return out;
   };

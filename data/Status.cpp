@@ -32,4 +32,10 @@ Status makeStatus(int code, const QString& fileText, int fileCode) {
   return s;
 }
 
+Status failureSaying(int code, const QString& text) {
+  Status s = makeStatus(code, text);
+  s.text = text;
+  return s;
+}
+
 }  // namespace vt

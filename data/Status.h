@@ -39,5 +39,8 @@ constexpr int BadCatalog = 92;     // "Damaged Catalog": the folder's VT.db
 // The standard text of a code.
 QString errorText(int code);
 Status makeStatus(int code, const QString& fileText = QString(), int fileCode = 0);
+// A status of `code` whose text, the one the user reads, is `text` (the
+// file's text too) instead of the code's standard text.
+Status failureSaying(int code, const QString& text);
 
 }  // namespace vt
