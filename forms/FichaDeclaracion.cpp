@@ -72,6 +72,7 @@ std::vector<ControlDecl> headerControls() {
       {.kind = ControlKind::Group,
        .prompt = "Datos de la Empresa que Contrata",
        .name = "GROUPCONTRATA",
+       .sameRow = true,
        .children =
            {
                {.kind = ControlKind::Lookup,
@@ -108,7 +109,7 @@ std::vector<ControlDecl> linesControls() {
                               .list = browseDeclaraTra,
                               .range = {{"BPS", "BPS"}, {"BPSSUB", "BPSSUB"}, {"MES", "MES"}},
                               .width = 500,
-                              .height = 100},
+                              .height = 150},
                              {.kind = ControlKind::Display,
                               .prompt = "",
                               .name = "DEC:CANT",

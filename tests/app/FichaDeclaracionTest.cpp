@@ -335,5 +335,23 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
   EXPECT_EQ(std::get<double>(rows[0][6]), 1000);
 }
 
+TEST_F(FichaDeclaracionTest, TheTwoCompaniesStandSideBySideAndTheFormFitsTheFrame) {
+  auto f = openNew();
+  QApplication::processEvents();
+  QWidget* own = f->control("GROUPEMPRESA");
+  QWidget* contracting = f->control("GROUPCONTRATA");
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(contracting, nullptr);
+  EXPECT_EQ(contracting->geometry().top(), own->geometry().top());
+  EXPECT_GT(contracting->geometry().left(), own->geometry().right());
+  // It fits the frame of a 1024x768 screen, "&Aceptar" included.
+  const QSize designed = f->minimumSize();
+  EXPECT_LE(designed.width(), 1000);
+  EXPECT_LE(designed.height(), 680);
+  QWidget* ok = f->control("OK");
+  EXPECT_TRUE(f->rect().contains(ok->mapTo(f.get(), ok->rect().bottomRight())));
+  f->cancel();
+}
+
 }  // namespace
 }  // namespace vt
