@@ -658,7 +658,9 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
   }
   Response r = Response::Cancelled;
   if (s.code == err::NotFound) {
-    if (l->list) r = vt::lookUp(m_ws, l->list());
+    // The list opens where the value typed would stand, so that Enter
+    // chooses what the user meant (the first worker of the country typed).
+    if (l->list) r = vt::lookUp(m_ws, l->list(), m_ws.buffer(l->label));
   } else if (m_ws.isOpen(l->label)) {
     warnRecordRetrieval(m_ws, l->label, s);
   }
