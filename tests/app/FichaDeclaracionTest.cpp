@@ -353,5 +353,26 @@ TEST_F(FichaDeclaracionTest, TheTwoCompaniesStandSideBySideAndTheFormFitsTheFram
   f->cancel();
 }
 
+TEST_F(FichaDeclaracionTest, ANewDeclarationShowsAndCountsTheLinesItsKeyAlreadyHas) {
+  // Two lines stored under March 2014 before any header was.
+  const Declaracion d = sample::header(company, sample::month(3, 2014));
+  ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, workers[0], 1000, 50)));
+  ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, workers[1], 300, 1.5)));
+  auto f = openNew();
+  ListWindow* lines = f->innerList(QStringLiteral("LINES"));
+  test::type(f.get(), "DEC:MES", "03/2014");
+  EXPECT_EQ(lines->model().rowCount(), 0);  // no company yet
+  test::chooseInNextList(0);
+  test::click(f.get(), "BUSCAREMPRESA");
+  EXPECT_EQ(lines->model().rowCount(), 2);
+  EXPECT_EQ(totals(f.get()), (QStringList{"2", "1,300.00", "51.50"}));
+  test::click(f.get(), "OK");
+  ASSERT_TRUE(f->hasFinished());
+  const Declaracion after = stored(d.MES);
+  EXPECT_EQ(after.CANT, 2);
+  EXPECT_DOUBLE_EQ(after.TOTALIMPONIBLE, 1300);
+  EXPECT_DOUBLE_EQ(after.TOTALAPORTACION, 51.5);
+}
+
 }  // namespace
 }  // namespace vt
