@@ -122,6 +122,29 @@ class ProgressWindow : public QDialog, public Progress {
 
 }  // namespace
 
+// Every button of a message answers to a letter of its own, typed alone or
+// with Alt ("Sí" as "&Sí" beside "&No"): a button the translation left
+// without one takes the first letter of its text that no other button uses.
+static void giveMnemonics(const QList<QAbstractButton*>& buttons) {
+  QString used;
+  for (QAbstractButton* b : buttons) {
+    const QString t = b->text();
+    const qsizetype i = t.indexOf(u'&');
+    if (i >= 0 && i + 1 < t.size()) used += t.at(i + 1).toLower();
+  }
+  for (QAbstractButton* b : buttons) {
+    const QString t = b->text();
+    if (t.contains(u'&')) continue;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const QChar c = t.at(i).toLower();
+      if (!c.isLetter() || used.contains(c)) continue;
+      used += c;
+      b->setText(t.left(i) + u'&' + t.mid(i));
+      break;
+    }
+  }
+}
+
 QWidget* dialogParent() {
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   return QApplication::activeWindow();
@@ -141,6 +164,7 @@ Button QtDesk::message(const Message& m) {
     if (b.ours == m.defaultButton) box.setDefaultButton(p);
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
+  giveMnemonics(box.buttons());
   box.exec();
   const auto pressed = box.standardButton(box.clickedButton());
   for (const ButtonMap& b : kButtons)

@@ -72,6 +72,7 @@ std::vector<ControlDecl> headerControls() {
       {.kind = ControlKind::Group,
        .prompt = "Datos de la Empresa que Contrata",
        .name = "GROUPCONTRATA",
+       .sameRow = true,
        .children =
            {
                {.kind = ControlKind::Lookup,
@@ -108,7 +109,7 @@ std::vector<ControlDecl> linesControls() {
                               .list = browseDeclaraTra,
                               .range = {{"BPS", "BPS"}, {"BPSSUB", "BPSSUB"}, {"MES", "MES"}},
                               .width = 500,
-                              .height = 100},
+                              .height = 150},
                              {.kind = ControlKind::Display,
                               .prompt = "",
                               .name = "DEC:CANT",
@@ -279,18 +280,47 @@ bool FichaDeclaracion::keyComplete() {
   return false;
 }
 
+void FichaDeclaracion::linesOfKey() {
+  if (request() != Request::Insert || m_locked) return;
+  ListWindow* lines = innerList(QStringLiteral("LINES"));
+  if (!lines) return;
+  const Declaracion& d = workspace().rec<Label::Declaracion>();
+  const LabelDef& def = labelDef(Label::DeclaraTra);
+  std::vector<char> first(def.size);
+  clearRecord(def, first.data());
+  DeclaraTra& l = *reinterpret_cast<DeclaraTra*>(first.data());
+  l.BPS = d.BPS;
+  l.BPSSUB = d.BPSSUB;
+  l.MES = d.MES;
+  lines->refillAt(first.data(), 0);
+  recount();
+}
+
 bool FichaDeclaracion::react(const ControlDecl& c, bool saving) {
-  if (is(c, "DEC:MES") || is(c, "DEC:BPS") || is(c, "DEC:BPSSUB")) return !(duplicate() && saving);
+  if (is(c, "DEC:MES") || is(c, "DEC:BPS") || is(c, "DEC:BPSSUB")) {
+    if (duplicate() && saving) return false;
+    if (!saving) linesOfKey();
+    return true;
+  }
   if (is(c, "DEC:CONTRATISTA")) refresh();
   return true;
 }
 
 void FichaDeclaracion::pressed(const ControlDecl& c) {
   // After the company chosen through either button, the key is tested.
-  if (is(c, "BUSCAREMPRESA") || is(c, "BUSCARCONTRATA")) duplicate();
+  if (is(c, "BUSCAREMPRESA") || is(c, "BUSCARCONTRATA")) {
+    duplicate();
+    linesOfKey();
+    refresh();
+  }
 }
 
-bool FichaDeclaracion::validate() { return keyComplete(); }
+bool FichaDeclaracion::validate() {
+  if (!keyComplete()) return false;
+  // The header is written with the totals of the lines its key has now.
+  recount();
+  return true;
+}
 
 bool FichaDeclaracion::mayInsertDetail(const ControlDecl&) {
   if (!keyComplete()) return false;

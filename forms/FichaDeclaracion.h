@@ -65,6 +65,10 @@ class FichaDeclaracion : public FormWindow {
   // read failure, which leaves them as they were.
   bool recount();
   void lockKey();
+  // A new declaration's key as typed may already have lines (stored
+  // before their header was, say): the list shows them and the totals
+  // count them.
+  void linesOfKey();
   void storeTotalsOnCancel();
 
   DeclarationTotals m_totals;

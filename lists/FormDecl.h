@@ -22,6 +22,8 @@ enum class ControlKind {
   Lookup,   // a button that opens a look-up (icon only when prompt is empty)
   Button,   // another button of the form's own
   Group,    // a group box captioned `prompt`, holding `children`
+  Column,   // `children` one under the other, without a frame: columns
+            // side by side (sameRow) hold groups in window order
   Sheet,    // a tab sheet of its own, holding Tab controls as `children`
   Tab,      // one tab of a Sheet, captioned `prompt`, holding `children`
   List,     // a list inside the form: `list`, ranged by `range`
@@ -80,8 +82,8 @@ struct ReadDecl {
 //
 // Layout: each control takes a row of its own with its prompt before it,
 // unless `sameRow` puts it beside the control before it (a look-up button
-// always shares the row of the control before it). Group, Sheet and Tab
-// hold their `children`, laid out the same way; their controls come in
+// always shares the row of the control before it). Group, Column, Sheet
+// and Tab hold their `children`, laid out the same way; their controls come in
 // window order where the container stands. A Group is enabled and
 // disabled as one (FormWindow::control(name)->setEnabled).
 //
@@ -116,7 +118,7 @@ struct ControlDecl {
   const char* status = nullptr;  // status text, shown while it has the focus
   std::optional<LookupDecl> lookup = {};
   bool sameRow = false;
-  std::vector<ControlDecl> children = {};          // Group, Sheet, Tab
+  std::vector<ControlDecl> children = {};          // Group, Column, Sheet, Tab
   std::function<QString(Workspace&)> value = {};   // Display of a value that is no field
   const ListDecl& (*list)() = nullptr;             // List
   std::vector<FieldCopy> range = {};               // List

@@ -191,6 +191,16 @@ void FormWindow::build() {
 
 void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vector<ControlDecl>& controls) {
   const DialogUnits du = DialogUnits::of(font());
+  // Rows close together, as the forms were designed, so that the larger
+  // ones fit the frame; room for the focus mark between a prompt and its
+  // control.
+  form->setVerticalSpacing(du.py(2));
+  form->setHorizontalSpacing(du.px(12));
+  bool prompted = false;
+  for (const ControlDecl& c : controls)
+    prompted = prompted || (c.kind != ControlKind::Lookup && !c.sameRow && c.prompt && *c.prompt &&
+                            (c.kind == ControlKind::Entry || c.kind == ControlKind::Display ||
+                             c.kind == ControlKind::Combo || c.kind == ControlKind::List));
   QHBoxLayout* row = nullptr;
   for (const ControlDecl& c : controls) {
     QWidget* w = makeControl(page, c);
@@ -201,9 +211,10 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
     m_widgets.push_back(w);
     m_shown.emplace_back();
     // Containers lay out their children in window order where they stand.
-    if (c.kind == ControlKind::Group || c.kind == ControlKind::Tab) {
+    if (c.kind == ControlKind::Group || c.kind == ControlKind::Column || c.kind == ControlKind::Tab) {
       auto* inner = new QFormLayout(w);
       inner->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+      if (c.kind == ControlKind::Column) inner->setContentsMargins(0, 0, 0, 0);
       buildControls(w, inner, c.children);
     } else if (c.kind == ControlKind::Sheet) {
       auto* sheet = static_cast<QTabWidget*>(w);
@@ -228,7 +239,9 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
       if (hasPrompt && c.kind != ControlKind::Lookup) {
         auto* p = new QLabel(QString::fromUtf8(c.prompt), page);
         p->setBuddy(w);
-        row->insertWidget(row->indexOf(w), p);
+        // Room for the focus mark between the prompt and its control.
+        row->insertSpacing(row->indexOf(w), du.px(8));
+        row->insertWidget(row->indexOf(w) - 1, p);
       }
       continue;
     }
@@ -242,7 +255,10 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
     const bool grows = c.kind == ControlKind::Sheet || c.kind == ControlKind::List;
     row->addWidget(w, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
     row->addStretch(grows ? 0 : 1);
-    form->addRow(hasPrompt ? QString::fromUtf8(c.prompt) : QString(), row);
+    // Where no row has a prompt (columns of groups, say), the rows take the
+    // whole width instead of leaving an empty prompt column.
+    if (prompted) form->addRow(hasPrompt ? QString::fromUtf8(c.prompt) : QString(), row);
+    else form->addRow(row);
   }
 }
 
@@ -255,17 +271,21 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
     case ControlKind::Display: {
       auto* e = new QLineEdit(page);
       int chars = f ? (f->type == FieldType::String ? f->width : 12) : 20;
-      if (c.picture) {
-        if (auto p = Picture::parse(QString::fromLatin1(c.picture)); p && p->width() > 0) chars = p->width();
-      }
+      const auto pic = c.picture ? Picture::parse(QString::fromLatin1(c.picture)) : std::nullopt;
+      if (pic && pic->width() > 0) chars = pic->width();
       // Typed text is held to the picture (the field may hold more).
       if (f && f->type == FieldType::String) e->setMaxLength(qMin(int(f->width), chars > 0 ? chars : int(f->width)));
       // A key entry holds any text of its picture, 14 wide capitals say;
-      // others are sized for average text.
+      // numbers and dates their digits; others are sized for average text.
+      const QFontMetrics fm = e->fontMetrics();
+      const bool digits = pic ? pic->kind() != Picture::Kind::Text : f && f->type != FieldType::String;
       const int text = f && f->type == FieldType::String && isKeyField(c.label, *f)
-                           ? e->fontMetrics().horizontalAdvance(QString(chars, u'W'))
-                           : e->fontMetrics().averageCharWidth() * qBound(4, chars, 60);
-      e->setMinimumWidth(text + du.px(8));
+                           ? fm.horizontalAdvance(QString(chars, u'W'))
+                       : digits ? fm.horizontalAdvance(QString(qBound(3, chars, 60), u'0'))
+                                : fm.averageCharWidth() * qBound(4, chars, 60);
+      // The entry is as wide as what it holds: a three-digit code takes a
+      // narrow entry, not the toolkit's default width, so a form fits.
+      e->setFixedWidth(text + du.px(8));
       e->setReadOnly(view || c.kind == ControlKind::Display);
       if (c.kind == ControlKind::Display) e->setFocusPolicy(Qt::NoFocus);
       connect(e, &QLineEdit::editingFinished, this, [this, &c] { accepted(c); });
@@ -294,6 +314,7 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
     case ControlKind::Options: {
       auto* g = new QGroupBox(QString::fromUtf8(c.prompt ? c.prompt : ""), page);
       auto* grid = new QGridLayout(g);
+      grid->setVerticalSpacing(du.py(1));
       auto* buttons = new QButtonGroup(g);
       const int n = int(c.items.size() + c.textItems.size());
       const int per = c.perColumn > 0 ? c.perColumn : n;
@@ -327,6 +348,8 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
     }
     case ControlKind::Group:
       return new QGroupBox(QString::fromUtf8(c.prompt ? c.prompt : ""), page);
+    case ControlKind::Column:
+      return new QWidget(page);
     case ControlKind::Sheet: {
       auto* s = new QTabWidget(page);
       s->setDocumentMode(false);
@@ -635,7 +658,9 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
   }
   Response r = Response::Cancelled;
   if (s.code == err::NotFound) {
-    if (l->list) r = vt::lookUp(m_ws, l->list());
+    // The list opens where the value typed would stand, so that Enter
+    // chooses what the user meant (the first worker of the country typed).
+    if (l->list) r = vt::lookUp(m_ws, l->list(), m_ws.buffer(l->label));
   } else if (m_ws.isOpen(l->label)) {
     warnRecordRetrieval(m_ws, l->label, s);
   }

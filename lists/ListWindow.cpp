@@ -473,8 +473,10 @@ ListWindow* openMenuList(std::unique_ptr<Workspace> ws, const ListDecl& decl) {
   return w;
 }
 
-Response lookUp(Workspace& ws, const ListDecl& decl) {
-  return runModal(new ListWindow(ws, decl, Request::Select));
+Response lookUp(Workspace& ws, const ListDecl& decl, const char* near) {
+  auto* w = new ListWindow(ws, decl, Request::Select);
+  if (near) w->refillAt(near, 0);
+  return runModal(w);
 }
 
 }  // namespace vt

@@ -138,6 +138,8 @@ ListWindow* openMenuList(std::unique_ptr<Workspace> ws, const ListDecl& decl);
 
 // A look-up: opens the list in select mode, modal, on the caller's
 // workspace. Completed leaves the chosen record in the label's buffer.
-Response lookUp(Workspace& ws, const ListDecl& decl);
+// `near`, a record of the list's label, opens it at the first record at or
+// after that one in its first order (the value the user typed, say).
+Response lookUp(Workspace& ws, const ListDecl& decl, const char* near = nullptr);
 
 }  // namespace vt

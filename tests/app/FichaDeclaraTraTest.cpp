@@ -254,5 +254,35 @@ TEST_F(FichaDeclaraTraTest, TicketsCanBeTypedFromJanuary2014Only) {
   EXPECT_FALSE(test::entry(jan.get(), "DTRA:TOTALTICKETS")->isReadOnly());
 }
 
+TEST_F(FichaDeclaraTraTest, ItsGroupsStandInColumnsAndTheFormFitsTheFrame) {
+  auto f = openNew(sample::month(3, 2014));
+  QApplication::processEvents();
+  // Below the worker, four columns side by side, in window order.
+  const char* columns[] = {"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4"};
+  QWidget* before = nullptr;
+  for (const char* name : columns) {
+    QWidget* c = f->control(name);
+    ASSERT_NE(c, nullptr) << name;
+    if (before) {
+      EXPECT_EQ(c->geometry().top(), before->geometry().top()) << name;
+      EXPECT_GT(c->geometry().left(), before->geometry().right()) << name;
+    }
+    before = c;
+  }
+  EXPECT_TRUE(f->control("COLUMN2")->isAncestorOf(f->control("DTRA:HABERES")));
+  EXPECT_TRUE(f->control("COLUMN4")->isAncestorOf(f->control("DTRA:TIPOAPORTA")));
+  // A three-digit code takes a narrow entry.
+  EXPECT_LT(f->control("DTRA:CODCAT")->width() * 3, f->control("DTRA:DOCUMENTO")->width());
+  // The whole form, "&Aceptar" included, fits the frame on a 1366x768
+  // screen (its working area less the frame's menu and status bars and the
+  // child window's own title).
+  const QSize designed = f->minimumSize();
+  EXPECT_LE(designed.width(), 1340);
+  EXPECT_LE(designed.height(), 680);
+  QWidget* ok = f->control("OK");
+  EXPECT_TRUE(f->rect().contains(ok->mapTo(f.get(), ok->rect().bottomRight())));
+  f->cancel();
+}
+
 }  // namespace
 }  // namespace vt

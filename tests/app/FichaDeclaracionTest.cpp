@@ -335,5 +335,44 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
   EXPECT_EQ(std::get<double>(rows[0][6]), 1000);
 }
 
+TEST_F(FichaDeclaracionTest, TheTwoCompaniesStandSideBySideAndTheFormFitsTheFrame) {
+  auto f = openNew();
+  QApplication::processEvents();
+  QWidget* own = f->control("GROUPEMPRESA");
+  QWidget* contracting = f->control("GROUPCONTRATA");
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(contracting, nullptr);
+  EXPECT_EQ(contracting->geometry().top(), own->geometry().top());
+  EXPECT_GT(contracting->geometry().left(), own->geometry().right());
+  // It fits the frame of a 1024x768 screen, "&Aceptar" included.
+  const QSize designed = f->minimumSize();
+  EXPECT_LE(designed.width(), 1000);
+  EXPECT_LE(designed.height(), 680);
+  QWidget* ok = f->control("OK");
+  EXPECT_TRUE(f->rect().contains(ok->mapTo(f.get(), ok->rect().bottomRight())));
+  f->cancel();
+}
+
+TEST_F(FichaDeclaracionTest, ANewDeclarationShowsAndCountsTheLinesItsKeyAlreadyHas) {
+  // Two lines stored under March 2014 before any header was.
+  const Declaracion d = sample::header(company, sample::month(3, 2014));
+  ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, workers[0], 1000, 50)));
+  ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, workers[1], 300, 1.5)));
+  auto f = openNew();
+  ListWindow* lines = f->innerList(QStringLiteral("LINES"));
+  test::type(f.get(), "DEC:MES", "03/2014");
+  EXPECT_EQ(lines->model().rowCount(), 0);  // no company yet
+  test::chooseInNextList(0);
+  test::click(f.get(), "BUSCAREMPRESA");
+  EXPECT_EQ(lines->model().rowCount(), 2);
+  EXPECT_EQ(totals(f.get()), (QStringList{"2", "1,300.00", "51.50"}));
+  test::click(f.get(), "OK");
+  ASSERT_TRUE(f->hasFinished());
+  const Declaracion after = stored(d.MES);
+  EXPECT_EQ(after.CANT, 2);
+  EXPECT_DOUBLE_EQ(after.TOTALIMPONIBLE, 1300);
+  EXPECT_DOUBLE_EQ(after.TOTALAPORTACION, 51.5);
+}
+
 }  // namespace
 }  // namespace vt

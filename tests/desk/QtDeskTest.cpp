@@ -56,6 +56,47 @@ TEST(QtDesk, MessageBoxShowsWhatWasAskedAndReturnsThePressedButton) {
   }
 }
 
+TEST(QtDesk, EveryMessageButtonAnswersToALetterOfItsOwn) {
+  struct Case {
+    int buttons;
+    Button defaultButton;
+    QMessageBox::StandardButton press;
+    Button expected;
+  };
+  const Case cases[] = {
+      {Yes | No, No, QMessageBox::Yes, Yes},
+      {Yes | No | Cancel, Cancel, QMessageBox::No, No},
+      {Yes | No | Cancel, Yes, QMessageBox::Cancel, Cancel},
+      {Abort | Retry | Ignore, Abort, QMessageBox::Retry, Retry},
+      {Abort | Retry | Ignore, Abort, QMessageBox::Ignore, Ignore},
+  };
+  QtDesk desk;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    QStringList letters;
+    test::whenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) {
+        const QKeySequence k = QKeySequence::mnemonic(b->text());
+        EXPECT_FALSE(k.isEmpty()) << b->text().toStdString();
+        letters << k.toString();
+      }
+      const QKeySequence k = QKeySequence::mnemonic(box->button(c.press)->text());
+      if (k.isEmpty()) {
+        ADD_FAILURE() << "no letter for " << box->button(c.press)->text().toStdString();
+        box->button(c.press)->click();
+        return;
+      }
+      // The letter alone, without Alt, as a clerk types it.
+      QTest::keyClick(box, Qt::Key(k[0].key() & ~int(Qt::AltModifier)));
+    });
+    EXPECT_EQ(desk.message(Message{"ATENCION", "uno", Icon::Question, c.buttons, c.defaultButton}), c.expected);
+    letters.removeDuplicates();
+    EXPECT_EQ(int(letters.size()), __builtin_popcount(unsigned(c.buttons)));
+  }
+}
+
 TEST(QtDesk, OpenDocumentMapsTheOpenerToDesktopCodes) {
   QTemporaryDir dir;
   const QString file = dir.filePath("a.txt");

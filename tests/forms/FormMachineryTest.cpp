@@ -265,6 +265,32 @@ TEST_F(FormMachinery, AnUnknownCountryOpensTheListAndTheChoiceReplacesIt) {
   EXPECT_TRUE(f.calls.contains("TRA:PAIS"));
 }
 
+TEST_F(FormMachinery, ALookUpListOpensWhereTheTypedValueWouldStand) {
+  country(5, "Chile");
+  country(7, "Peru");
+  struct Case {
+    const char* typed;
+    int highlighted;  // and chosen by Enter
+  };
+  const Case cases[] = {{"4", 5}, {"6", 7}, {"9", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WorkerForm f(*ws, Request::Insert);
+    f.show();
+    int seen = -1;
+    test::whenModal([&seen](QWidget* w) {
+      ListWindow* l = modalList(w);
+      ASSERT_NE(l, nullptr);
+      seen = l->model().text(l->current(), 0).trimmed().toInt();
+      QTest::keyClick(l->view(), Qt::Key_Return);
+    });
+    type(entry(f, "TRA:PAIS"), c.typed);
+    EXPECT_EQ(seen, c.highlighted);
+    EXPECT_EQ(ws->rec<Label::Trabajadores>().PAIS, c.highlighted);
+    f.cancel();
+  }
+}
+
 TEST_F(FormMachinery, ACancelledLookUpBlanksFocusesBackAndStopsTheSave) {
   readWorker("111");
   WorkerForm f(*ws, Request::Change);
