@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -165,7 +166,14 @@ Button QtDesk::message(const Message& m) {
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
   giveMnemonics(box.buttons());
+  // The control that had the focus gets it back when the message closes:
+  // a desktop that activates no window would leave the keyboard nowhere.
+  QPointer<QWidget> before = QApplication::focusWidget();
   box.exec();
+  if (before && before->isVisible() && before->isEnabled() && !QApplication::activeModalWidget()) {
+    before->window()->activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+  }
   const auto pressed = box.standardButton(box.clickedButton());
   for (const ButtonMap& b : kButtons)
     if (b.qt == pressed) return b.ours;
