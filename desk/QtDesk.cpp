@@ -54,8 +54,18 @@ std::vector<ProgressWindow*>& progressWindows() {
 // the run goes on.
 class ProgressWindow : public QDialog, public Progress {
  public:
-  ~ProgressWindow() override { std::erase(progressWindows(), this); }
-  ProgressWindow(const QString& title, bool cancellable) : QDialog(dialogParent()) {
+  ~ProgressWindow() override {
+    std::erase(progressWindows(), this);
+    hide();
+    // The control that had the focus before the run gets it back: a
+    // desktop that activates no window would leave the keyboard nowhere.
+    if (m_before && m_before->isVisible() && m_before->isEnabled() && !QApplication::activeModalWidget()) {
+      m_before->window()->activateWindow();
+      m_before->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  ProgressWindow(const QString& title, bool cancellable)
+      : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(title);
@@ -114,6 +124,7 @@ class ProgressWindow : public QDialog, public Progress {
     if (!isVisible()) show();
   }
 
+  QPointer<QWidget> m_before;
   QLabel* m_line1;
   QLabel* m_line2;
   QProgressBar* m_bar;

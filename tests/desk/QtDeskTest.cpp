@@ -123,6 +123,27 @@ TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
   EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
+TEST(QtDesk, AFinishedProgressGivesTheFocusBackToTheControlThatHadIt) {
+  QWidget window;
+  new QLineEdit(&window);  // the first control, which the focus must not fall back to
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  {
+    auto p = desk.progress(QStringLiteral("Copiando"), false);
+    p->setPercent(50);
+    // A desktop without a window manager activates no window afterwards.
+    QApplication::setActiveWindow(nullptr);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
 TEST(QtDesk, OpenDocumentMapsTheOpenerToDesktopCodes) {
   QTemporaryDir dir;
   const QString file = dir.filePath("a.txt");
