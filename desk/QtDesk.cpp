@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,8 +54,18 @@ std::vector<ProgressWindow*>& progressWindows() {
 // the run goes on.
 class ProgressWindow : public QDialog, public Progress {
  public:
-  ~ProgressWindow() override { std::erase(progressWindows(), this); }
-  ProgressWindow(const QString& title, bool cancellable) : QDialog(dialogParent()) {
+  ~ProgressWindow() override {
+    std::erase(progressWindows(), this);
+    hide();
+    // The control that had the focus before the run gets it back: a
+    // desktop that activates no window would leave the keyboard nowhere.
+    if (m_before && m_before->isVisible() && m_before->isEnabled() && !QApplication::activeModalWidget()) {
+      m_before->window()->activateWindow();
+      m_before->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  ProgressWindow(const QString& title, bool cancellable)
+      : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(title);
@@ -113,6 +124,7 @@ class ProgressWindow : public QDialog, public Progress {
     if (!isVisible()) show();
   }
 
+  QPointer<QWidget> m_before;
   QLabel* m_line1;
   QLabel* m_line2;
   QProgressBar* m_bar;
@@ -165,7 +177,14 @@ Button QtDesk::message(const Message& m) {
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
   giveMnemonics(box.buttons());
+  // The control that had the focus gets it back when the message closes:
+  // a desktop that activates no window would leave the keyboard nowhere.
+  QPointer<QWidget> before = QApplication::focusWidget();
   box.exec();
+  if (before && before->isVisible() && before->isEnabled() && !QApplication::activeModalWidget()) {
+    before->window()->activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+  }
   const auto pressed = box.standardButton(box.clickedButton());
   for (const ButtonMap& b : kButtons)
     if (b.qt == pressed) return b.ours;

@@ -1,7 +1,9 @@
 #include "QtDesk.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -95,6 +97,51 @@ TEST(QtDesk, EveryMessageButtonAnswersToALetterOfItsOwn) {
     letters.removeDuplicates();
     EXPECT_EQ(int(letters.size()), __builtin_popcount(unsigned(c.buttons)));
   }
+}
+
+TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
+  QWidget window;
+  new QLineEdit(&window);  // the first control, which the focus must not fall back to
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), typing);
+  QtDesk desk;
+  test::whenModal([](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    // A desktop without a window manager activates no window afterwards.
+    QApplication::setActiveWindow(nullptr);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  desk.message(Message{"ATENCION", "uno", Icon::Exclamation, Ok, Ok});
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+TEST(QtDesk, AFinishedProgressGivesTheFocusBackToTheControlThatHadIt) {
+  QWidget window;
+  new QLineEdit(&window);  // the first control, which the focus must not fall back to
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  {
+    auto p = desk.progress(QStringLiteral("Copiando"), false);
+    p->setPercent(50);
+    // A desktop without a window manager activates no window afterwards.
+    QApplication::setActiveWindow(nullptr);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+  EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 TEST(QtDesk, OpenDocumentMapsTheOpenerToDesktopCodes) {
