@@ -275,6 +275,42 @@ TEST(ListScrollRange, TheEndsAndThePositionsStayInsideTheRange) {
   }
 }
 
+// A range on the BPS of the companies' key: its last record is the one with
+// the highest RUT, whatever characters the RUTs hold.
+TEST(ListScrollRange, TheLastRecordOfARangeOnText) {
+  static const ListDecl byBps{
+      .name = "EmpresasDeUnBps",
+      .procedure = "Empresas",
+      .title = "Empresas",
+      .label = Label::Empresa,
+      .status = "Browsing the Empresa file",
+      .columns = {{"RUT", 60, Qt::AlignLeft, "RUT", "@s14"}},
+      .tabs = {{"Por BPS y RUT", Empresa::CLAVEBPSRUT.index, "RUT"}},
+      .buttons = {buttons::Close},
+      .rangeComponents = 1,
+      .range = [](Workspace&, char* record) { reinterpret_cast<Empresa*>(record)->BPS = "200"; },
+  };
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  // Stored in no order; "Œ" has the highest code of them.
+  const std::vector<QString> ruts = {"zz", QString::fromUtf8("Œuvre"), "A", QString::fromUtf8("ÿ"),
+                                     QString::fromUtf8("Ñandú"), "9"};
+  for (const char* bps : {"100", "200", "300"}) {
+    for (const QString& r : ruts) {
+      ws->clear(Label::Empresa);
+      ws->rec<Label::Empresa>().BPS = bps;
+      ASSERT_TRUE(ws->rec<Label::Empresa>().RUT.setText(r));
+      ASSERT_TRUE(ws->add(Label::Empresa));
+    }
+  }
+  ListModel m(*ws, byBps);
+  m.setTab(0);
+  const int last = m.last();
+  ASSERT_EQ(last, int(ruts.size()) - 1);
+  EXPECT_EQ(m.text(last, 0), QString::fromUtf8("Œuvre"));
+  EXPECT_EQ(m.text(m.first(), 0), "9");
+}
+
 // A file read a page at a time, and one of a few pages.
 INSTANTIATE_TEST_SUITE_P(Sizes, ListScrollTest, testing::Values(30000, 150));
 
