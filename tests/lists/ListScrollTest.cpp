@@ -98,8 +98,10 @@ TEST_P(ListScrollTest, KeysAndTheThumbsEndsReachTheFirstAndTheLastRecord) {
       {"Home", [](ListScrollTest& t) { t.key(Qt::Key_Home); }, false},
       {"thumb to the bottom", [](ListScrollTest& t) { t.drag(t.w->thumb()->maximum()); }, true},
       {"thumb to the top", [](ListScrollTest& t) { t.drag(t.w->thumb()->minimum()); }, false},
-      {"bar's bottom end", [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMaximum); }, true},
-      {"bar's top end", [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMinimum); }, false},
+      {"bar's bottom end",
+       [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMaximum); }, true},
+      {"bar's top end",
+       [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMinimum); }, false},
   };
   for (int tab : {0, 1}) {
     w->tabs()->setCurrentIndex(tab);
