@@ -389,7 +389,8 @@ bool ListWindow::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   // Home and End, with or without Ctrl: the first and the last record.
-  if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+  const bool homeEnd = k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
+  if (homeEnd && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
     setCurrent(k->key() == Qt::Key_Home ? m_model->first() : m_model->last());
     return true;
   }
@@ -403,6 +404,10 @@ bool ListWindow::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return Window::eventFilter(o, e);
+}
+
+int ListWindow::shownRows() const {
+  return std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
 }
 
 int ListWindow::thumbValue() const {
@@ -421,7 +426,7 @@ void ListWindow::updateThumb() {
   const QSignalBlocker block(m_thumb);
   const int rows = m_model->rowCount();
   m_exactThumb = m_model->holdsAll();
-  const int shown = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
+  const int shown = shownRows();
   if (m_exactThumb) {
     m_thumb->setRange(0, std::max(0, rows - 1));
     m_thumb->setPageStep(shown);
@@ -447,7 +452,7 @@ void ListWindow::moveBy(int n) {
 
 void ListWindow::thumbAction(int action) {
   if (m_model->isEmpty()) return;
-  const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()) - 1);
+  const int page = std::max(1, shownRows() - 1);
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
     case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;

@@ -112,6 +112,7 @@ class ListWindow : public Window {
   void updateThumb();
   void thumbAction(int action);
   int thumbValue() const;
+  int shownRows() const;  // rows the view shows at once
   void moveBy(int rows);
 
   Workspace& m_ws;

@@ -44,6 +44,8 @@ Importar::Importar(std::unique_ptr<Workspace> ws, QWidget* parent) : Window(pare
   m_lookup->setAutoDefault(false);
   m_lookup->setToolTip(QStringLiteral("Seleccione el Archivo Generado"));
   row->addWidget(prompt);
+  // Room for the focus mark, 8 dialog units left of the entry.
+  row->addSpacing(du.px(8));
   row->addWidget(m_archivo, 1);
   row->addWidget(m_lookup);
   outer->addLayout(row);

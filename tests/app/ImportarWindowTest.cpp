@@ -45,6 +45,13 @@ TEST(ImportarWindow, OpensOnThePathAndItsLookUpsMarkStaysClearOfIt) {
   auto* mark = w->findChild<QLabel*>(QStringLiteral("FocusMark"));
   ASSERT_NE(mark, nullptr);
   EXPECT_TRUE(mark->isVisible());
+  // Between the prompt and the entry, over neither.
+  for (QLabel* l : w->findChildren<QLabel*>()) {
+    if (l != mark && l->isVisible()) {
+      EXPECT_FALSE(mark->geometry().intersects(l->geometry())) << l->text().toStdString();
+    }
+  }
+  EXPECT_FALSE(mark->geometry().intersects(path->geometry()));
   w->findChild<QPushButton*>(QStringLiteral("LookupArchivo"))->setFocus();
   QApplication::processEvents();
   mark = w->findChild<QLabel*>(QStringLiteral("FocusMark"));

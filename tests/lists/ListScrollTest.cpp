@@ -98,8 +98,10 @@ TEST_P(ListScrollTest, KeysAndTheThumbsEndsReachTheFirstAndTheLastRecord) {
       {"Home", [](ListScrollTest& t) { t.key(Qt::Key_Home); }, false},
       {"thumb to the bottom", [](ListScrollTest& t) { t.drag(t.w->thumb()->maximum()); }, true},
       {"thumb to the top", [](ListScrollTest& t) { t.drag(t.w->thumb()->minimum()); }, false},
-      {"bar's bottom end", [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMaximum); }, true},
-      {"bar's top end", [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMinimum); }, false},
+      {"bar's bottom end",
+       [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMaximum); }, true},
+      {"bar's top end",
+       [](ListScrollTest& t) { t.w->thumb()->triggerAction(QAbstractSlider::SliderToMinimum); }, false},
   };
   for (int tab : {0, 1}) {
     w->tabs()->setCurrentIndex(tab);
@@ -195,6 +197,120 @@ TEST(ListScrollSmall, OnAListHeldWholeTheThumbIsTheHighlightedRow) {
   QTest::keyClick(w.view(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(bar->value(), 16);
   EXPECT_EQ(w.model().text(w.current(), 0).toStdString(), data.bps.back());
+}
+
+// The lines of one declaration, as a form embeds them: a range on the first
+// three components of the lines' key.
+const ListDecl& rangedLines() {
+  static const ListDecl d{
+      .name = "Lineas",
+      .procedure = "FichaDeclaracion",
+      .title = "Lineas",
+      .label = Label::DeclaraTra,
+      .status = "Browsing the DeclaraTra file",
+      .columns = {{"Pais", 28, Qt::AlignRight, "PAIS", "@n6"}, {"Documento", 68, Qt::AlignLeft, "DOCUMENTO", "@s16"}},
+      .tabs = {{"Lineas", DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC.index, "PAIS"}},
+      .buttons = {buttons::Close},
+      .rangeComponents = 3,
+      .range =
+          [](Workspace& ws, char* record) {
+            auto& line = *reinterpret_cast<DeclaraTra*>(record);
+            line.BPS = ws.rec<Label::Declaracion>().BPS.view();
+            line.MES = ws.rec<Label::Declaracion>().MES;
+          },
+  };
+  return d;
+}
+
+TEST(ListScrollRange, TheEndsAndThePositionsStayInsideTheRange) {
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  constexpr int kLines = 100;
+  {
+    Transaction tx(*ws, {Label::DeclaraTra}, 2, true);
+    for (const char* bps : {"100", "200", "300"}) {
+      for (int i = 0; i < kLines; ++i) {
+        ws->clear(Label::DeclaraTra);
+        DeclaraTra& l = ws->rec<Label::DeclaraTra>();
+        l.BPS = bps;
+        l.MES = 2460000;
+        l.PAIS = uint16_t(1 + i / 10);
+        l.TIPO = "DO";
+        l.DOCUMENTO = std::to_string(1000 + i);
+        ASSERT_TRUE(ws->add(Label::DeclaraTra));
+      }
+    }
+    ASSERT_TRUE(tx.commit());
+  }
+  ws->clear(Label::Declaracion);
+  ws->rec<Label::Declaracion>().BPS = "200";
+  ws->rec<Label::Declaracion>().MES = 2460000;
+  ListModel m(*ws, rangedLines());
+  m.setTab(0);
+  ASSERT_FALSE(m.holdsAll());
+  const auto line = [&m](int row) { return reinterpret_cast<const DeclaraTra*>(m.row(row)->record.data()); };
+  // The line's place among the declaration's: its document number's.
+  const auto rank = [&](int row) { return std::stoi(line(row)->DOCUMENTO.str()) - 1000; };
+
+  const int last = m.last();
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(line(last)->BPS, "200");
+  EXPECT_EQ(rank(last), kLines - 1);
+  EXPECT_EQ(m.position(last), 1.0);
+  const int first = m.first();
+  EXPECT_EQ(line(first)->BPS, "200");
+  EXPECT_EQ(rank(first), 0);
+  EXPECT_EQ(m.position(first), 0.0);
+  int lastRank = -1;
+  double lastPosition = 0;
+  for (double f : {0.2, 0.5, 0.8}) {
+    const int at = m.seekPosition(f);
+    ASSERT_GE(at, 0) << f;
+    EXPECT_EQ(line(at)->BPS, "200") << f;
+    EXPECT_GT(rank(at), lastRank) << f;
+    EXPECT_NEAR(rank(at), f * (kLines - 1), 0.1 * kLines + 1) << f;
+    const double p = m.position(at);
+    EXPECT_GT(p, lastPosition) << f;
+    EXPECT_LT(p, 1.0) << f;
+    lastRank = rank(at);
+    lastPosition = p;
+  }
+}
+
+// A range on the BPS of the companies' key: its last record is the one with
+// the highest RUT, whatever characters the RUTs hold.
+TEST(ListScrollRange, TheLastRecordOfARangeOnText) {
+  static const ListDecl byBps{
+      .name = "EmpresasDeUnBps",
+      .procedure = "Empresas",
+      .title = "Empresas",
+      .label = Label::Empresa,
+      .status = "Browsing the Empresa file",
+      .columns = {{"RUT", 60, Qt::AlignLeft, "RUT", "@s14"}},
+      .tabs = {{"Por BPS y RUT", Empresa::CLAVEBPSRUT.index, "RUT"}},
+      .buttons = {buttons::Close},
+      .rangeComponents = 1,
+      .range = [](Workspace&, char* record) { reinterpret_cast<Empresa*>(record)->BPS = "200"; },
+  };
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  // Stored in no order; "Œ" has the highest code of them.
+  const std::vector<QString> ruts = {"zz", QString::fromUtf8("Œuvre"), "A", QString::fromUtf8("ÿ"),
+                                     QString::fromUtf8("Ñandú"), "9"};
+  for (const char* bps : {"100", "200", "300"}) {
+    for (const QString& r : ruts) {
+      ws->clear(Label::Empresa);
+      ws->rec<Label::Empresa>().BPS = bps;
+      ASSERT_TRUE(ws->rec<Label::Empresa>().RUT.setText(r));
+      ASSERT_TRUE(ws->add(Label::Empresa));
+    }
+  }
+  ListModel m(*ws, byBps);
+  m.setTab(0);
+  const int last = m.last();
+  ASSERT_EQ(last, int(ruts.size()) - 1);
+  EXPECT_EQ(m.text(last, 0), QString::fromUtf8("Œuvre"));
+  EXPECT_EQ(m.text(m.first(), 0), "9");
 }
 
 // A file read a page at a time, and one of a few pages.
