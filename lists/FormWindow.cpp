@@ -364,8 +364,9 @@ void FormWindow::makeInner(const ControlDecl& c, QWidget* page, ListWindow*& out
   auto* w = new ListWindow(m_ws, in.decl, Request::None, page);
   // Its designed size, not the list control's own idea of one.
   w->view()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  // Its export and messages speak of this form.
+  // Its export speaks of this form, and so do the messages while it is open.
   w->setWindowTitle(QString::fromUtf8(m_decl.title));
+  m_ws.setProcedure(QString::fromUtf8(m_decl.procedure));
   in.window = w;
   ListWindow::Detail hooks;
   hooks.mayInsert = [this, &c] {
