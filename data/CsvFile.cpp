@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstring>
 #include <string_view>
 
 #include "Cp1252.h"
@@ -52,7 +53,7 @@ struct Collector {
 
   QString decode(const char* data, size_t len) const {
     QString s = utf8 ? QString::fromUtf8(data, qsizetype(len)) : fromCp1252(std::string_view(data, len));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (std::memchr(data, '\r', len)) s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
   }
 };
@@ -64,8 +65,8 @@ void onField(void* data, size_t len, void* self) {
 
 void onRow(int, void* self) {
   auto* c = static_cast<Collector*>(self);
-  c->rows.push_back(CsvRow{c->startLine, c->fields});
-  c->fields.clear();
+  c->rows.push_back(CsvRow{c->startLine, std::move(c->fields)});
+  c->fields = QStringList();
 }
 
 // The parser's state before any character of a record: the next record

@@ -85,6 +85,8 @@ std::vector<CodeProblem> checkCodes(Label l, const CsvTable& table, std::vector<
   std::map<uint16_t, int> seen;  // code, line
   for (const CsvRow& r : table.rows) {
     QStringList f = significant(r.fields);
+    // A row of empty cells is a blank row of the spreadsheet.
+    if (f.isEmpty()) continue;
     while (f.size() < 2) f.push_back(QString());
     if (f.size() != 2) {
       problems.push_back(

@@ -38,7 +38,8 @@ struct CodeProblem {
 // refers to one, so it is not loadable), a name that is not blank, holds no
 // line break or other control character, can be written in Windows-1252
 // and fits its field once surrounding blanks are dropped, and no code given
-// twice. Empty trailing fields (a spreadsheet's empty columns) are ignored.
+// twice. Empty trailing fields (a spreadsheet's empty columns) and rows of
+// empty fields only (its empty rows) are ignored.
 // Returns every problem, in line order; `rows` gets the good rows.
 std::vector<CodeProblem> checkCodes(Label l, const CsvTable& table, std::vector<CodeRow>& rows);
 

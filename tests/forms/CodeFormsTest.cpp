@@ -193,6 +193,28 @@ TEST_F(CodeFormsTest, changingACodeCarriesItToTheRecordsThatUseIt) {
   EXPECT_EQ(other->rec<Label::DeclaraTra>().CODBAJA, 2);  // the cause is another file's code
 }
 
+TEST_F(CodeFormsTest, changingACodeToOneThatExistsIsRefusedAndTheUsersKeepTheirs) {
+  addCodes(Label::Paises, {{1, "Uruguay"}, {2, "Argentina"}});
+  useCodes(2, 2);
+  auto w = list(mantenimientoPaises());
+  w->setCurrent(1);
+  QTest::mouseClick(w->button(ButtonRole::Change), Qt::LeftButton);
+  FormWindow* f = form("FichaPaises");
+  ASSERT_NE(f, nullptr);
+  entry(f, "PAI:CODPAIS")->setText("1");
+  ok(f);
+  ASSERT_EQ(folder.desk.messages.size(), 1u);
+  EXPECT_EQ(folder.desk.messages[0].caption, "Record was not updated");
+  EXPECT_EQ(form("FichaPaises"), f);
+  f->cancel();
+  EXPECT_EQ(stored(Label::Paises), QStringList({"1 Uruguay", "2 Argentina"}));
+  auto other = folder.workspace();
+  other->clear(Label::Trabajadores);
+  other->set(Label::Trabajadores, KeyNo{0});
+  ASSERT_TRUE(other->next(Label::Trabajadores));
+  EXPECT_EQ(other->rec<Label::Trabajadores>().PAIS, 2);
+}
+
 TEST_F(CodeFormsTest, aCodeInUseCannotBeDeletedAndOneUnusedCan) {
   for (const Table& t : kTables) addCodes(t.list.label, {{2, "En uso"}, {3, "Libre"}});
   useCodes(2, 2);
