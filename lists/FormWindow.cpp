@@ -801,11 +801,15 @@ void FormWindow::accept() {
 
 void FormWindow::cancel() {
   if (hasFinished()) return;
-  // Details added to a new record go with it, in one transaction.
+  // Details added to a new record go with it, in one transaction; when
+  // they cannot (the rule said why), the form stays open to try again or
+  // to save the record after all.
   if (m_request == Request::Insert) {
     for (Inner& in : m_inner) {
       if (in.added.empty()) continue;
-      if (deleteRecordsWithDependants(m_ws, in.decl.label, in.added)) in.added.clear();
+      if (!deleteRecordsWithDependants(m_ws, in.decl.label, in.added)) return;
+      in.added.clear();
+      in.window->refill();
     }
   }
   // Every buffer goes back to what it held when the form opened.
@@ -816,6 +820,10 @@ void FormWindow::cancel() {
 
 void FormWindow::closeEvent(QCloseEvent* e) {
   cancel();
+  if (!hasFinished()) {
+    e->ignore();
+    return;
+  }
   Window::closeEvent(e);
 }
 

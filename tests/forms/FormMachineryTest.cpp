@@ -16,6 +16,7 @@
 #include "FormWindow.h"
 #include "GuiScript.h"
 #include "ListWindow.h"
+#include "Relations.h"
 #include "TestFolder.h"
 
 namespace vt {
@@ -553,6 +554,34 @@ TEST_F(FormMachinery, DetailsAddedToANewRecordLockItsKeyAndGoWithACancel) {
   EXPECT_FALSE(entry(f, "TRA:APELLIDO1")->isReadOnly());
   f.cancel();
   EXPECT_EQ(storedLinks(), QStringList({"100:111", "200:111", "300:222"}));
+}
+
+TEST_F(FormMachinery, DetailsThatCannotGoKeepTheNewRecordsFormOpen) {
+  WorkerForm f(*ws, Request::Insert);
+  f.show();
+  entry(f, "TRA:DOCUMENTO")->setText("333");
+  entry(f, "TRA:TIPO")->setText("DO");
+  ListWindow* l = f.innerList("LISTA");
+  l->insert();
+  FormWindow* d = test::shownWindow<FormWindow>("PruebaEnlace");
+  ASSERT_NE(d, nullptr);
+  entry(*d, "TEM:BPS")->setText("500");
+  d->accept();
+  ASSERT_EQ(d->response(), Response::Completed);
+  QApplication::processEvents();
+  for (Label x : relatedLabels(Label::TrabEmpre)) ws->open(x);  // the files exist, as at start-up
+  auto other = folder.workspace();
+  ASSERT_TRUE(other->lock(Label::TrabEmpre, 1));  // another station holds the files
+  folder.desk.messages.clear();
+  f.cancel();
+  EXPECT_FALSE(f.hasFinished());
+  ASSERT_EQ(folder.desk.messages.size(), 1u) << folder.desk.lines().join('\n').toStdString();
+  EXPECT_TRUE(folder.desk.lines().front().startsWith("Transaction cancelled / "));
+  other->unlock(Label::TrabEmpre);
+  EXPECT_TRUE(storedLinks().contains("500:333"));
+  f.cancel();
+  EXPECT_TRUE(f.hasFinished());
+  EXPECT_FALSE(storedLinks().contains("500:333"));
 }
 
 TEST_F(FormMachinery, GroupsSheetsRowsAndValuesThatAreNoField) {
