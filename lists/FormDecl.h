@@ -139,6 +139,13 @@ struct FormTab {
 // An update form, as data: the generic form reads it. The window shows the
 // sheet of `tabs`, then `below` (more controls, sheets and groups, in
 // window order after the sheet's), then "&Aceptar" and "&Cancelar".
+// What is code, not data, a FormWindow subclass overrides (FormWindow.h):
+// checkBeforeSave (the very start of "&Aceptar"), react (a control's own
+// reaction, after its look-up; also in the save pass), validate (after the
+// save pass), opened (once, when first shown), mayInsertDetail,
+// primeDetail and detailEnded (lists inside the form), refresh.
+// Register the declaration with registerDeclaration (DeclCheck.h) where the
+// form is registered, so that a test checks every name it uses.
 struct FormDecl {
   const char* name;       // procedure: "FichaEmpresa"
   const char* procedure;  // name for messages
