@@ -392,8 +392,9 @@ void FormWindow::makeInner(const ControlDecl& c, QWidget* page, ListWindow*& out
   auto* w = new ListWindow(m_ws, in.decl, Request::None, page);
   // Its designed size, not the list control's own idea of one.
   w->view()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  // Its export and messages speak of this form.
+  // Its export speaks of this form, and so do the messages while it is open.
   w->setWindowTitle(QString::fromUtf8(m_decl.title));
+  m_ws.setProcedure(QString::fromUtf8(m_decl.procedure));
   in.window = w;
   ListWindow::Detail hooks;
   hooks.mayInsert = [this, &c] {
@@ -627,7 +628,8 @@ bool FormWindow::readDescriptions() {
     copyFields(r.label, m_ws.buffer(r.label), r.from, m_ws.buffer(r.from), r.probe);
     const Status s = m_ws.fetchOrClear(r.label, r.key);
     if (!s && s.code != err::NotFound) {
-      if (m_ws.isOpen(r.label)) warnRecordRetrieval(m_ws, r.label, s);
+      // Said once: every refresh would say it again.
+      if (m_ws.isOpen(r.label) && m_warned.insert(r.label).second) warnRecordRetrieval(m_ws, r.label, s);
       m_ws.clear(r.label);
       ok = false;
     }
@@ -829,11 +831,15 @@ void FormWindow::accept() {
 
 void FormWindow::cancel() {
   if (hasFinished()) return;
-  // Details added to a new record go with it, in one transaction.
+  // Details added to a new record go with it, in one transaction; when
+  // they cannot (the rule said why), the form stays open to try again or
+  // to save the record after all.
   if (m_request == Request::Insert) {
     for (Inner& in : m_inner) {
       if (in.added.empty()) continue;
-      if (deleteRecordsWithDependants(m_ws, in.decl.label, in.added)) in.added.clear();
+      if (!deleteRecordsWithDependants(m_ws, in.decl.label, in.added)) return;
+      in.added.clear();
+      in.window->refill();
     }
   }
   // Every buffer goes back to what it held when the form opened.
@@ -844,6 +850,10 @@ void FormWindow::cancel() {
 
 void FormWindow::closeEvent(QCloseEvent* e) {
   cancel();
+  if (!hasFinished()) {
+    e->ignore();
+    return;
+  }
   Window::closeEvent(e);
 }
 

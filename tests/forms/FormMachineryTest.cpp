@@ -18,6 +18,7 @@
 #include "FormWindow.h"
 #include "GuiScript.h"
 #include "ListWindow.h"
+#include "Relations.h"
 #include "TestFolder.h"
 
 namespace vt {
@@ -460,6 +461,48 @@ TEST_F(FormMachinery, ViewModeReactsToNothing) {
   EXPECT_TRUE(folder.desk.messages.empty());
 }
 
+TEST_F(FormMachinery, AReadErrorIsReportedNotTakenForAMiss) {
+  ASSERT_TRUE(ws->open(Label::Paises));
+  readWorker("111");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("Paises").toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE Paises", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  folder.desk.messages.clear();
+  WorkerForm f(*ws, Request::Change);
+  f.show();
+  // The description: said once, however often the form refreshes.
+  ASSERT_EQ(folder.desk.messages.size(), 1u);
+  EXPECT_TRUE(folder.desk.lines().front().startsWith("Record Retrieval Error / "));
+  // The look-up: said, no list opened, the save stopped.
+  entry(f, "TRA:APELLIDO1")->setText("Otro");
+  f.accept();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(f.hasFinished());
+  EXPECT_EQ(folder.desk.messages.size(), 2u);
+  EXPECT_TRUE(folder.desk.lines().last().startsWith("Record Retrieval Error / "));
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().PAIS, 1);  // nothing blanked
+}
+
+TEST_F(FormMachinery, AViewedRecordsDetailOpensForViewingOnly) {
+  readWorker("111");
+  WorkerForm f(*ws, Request::View);
+  f.show();
+  EXPECT_EQ(ws->procedure(), "PruebaTrabajador");
+  ListWindow* l = f.innerList("LISTA");
+  l->setCurrent(1);
+  emit l->view()->doubleClicked(l->model().index(1, 0));
+  FormWindow* d = test::shownWindow<FormWindow>("PruebaEnlace");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->request(), Request::View);
+  EXPECT_EQ(entry(*d, "TEM:BPS")->text(), "200");
+  EXPECT_TRUE(entry(*d, "TEM:BPS")->isReadOnly());
+  d->accept();
+  EXPECT_EQ(storedLinks().size(), 3);
+}
+
 TEST_F(FormMachinery, ReturnOnAReadOnlyEntryDoesNotReactAndHistoryLeavesItAlone) {
   readWorker("111");
   ws->history(Label::Trabajadores).assign(labelDef(Label::Trabajadores).size, 0);
@@ -539,6 +582,34 @@ TEST_F(FormMachinery, DetailsAddedToANewRecordLockItsKeyAndGoWithACancel) {
   EXPECT_FALSE(entry(f, "TRA:APELLIDO1")->isReadOnly());
   f.cancel();
   EXPECT_EQ(storedLinks(), QStringList({"100:111", "200:111", "300:222"}));
+}
+
+TEST_F(FormMachinery, DetailsThatCannotGoKeepTheNewRecordsFormOpen) {
+  WorkerForm f(*ws, Request::Insert);
+  f.show();
+  entry(f, "TRA:DOCUMENTO")->setText("333");
+  entry(f, "TRA:TIPO")->setText("DO");
+  ListWindow* l = f.innerList("LISTA");
+  l->insert();
+  FormWindow* d = test::shownWindow<FormWindow>("PruebaEnlace");
+  ASSERT_NE(d, nullptr);
+  entry(*d, "TEM:BPS")->setText("500");
+  d->accept();
+  ASSERT_EQ(d->response(), Response::Completed);
+  QApplication::processEvents();
+  for (Label x : relatedLabels(Label::TrabEmpre)) ws->open(x);  // the files exist, as at start-up
+  auto other = folder.workspace();
+  ASSERT_TRUE(other->lock(Label::TrabEmpre, 1));  // another station holds the files
+  folder.desk.messages.clear();
+  f.cancel();
+  EXPECT_FALSE(f.hasFinished());
+  ASSERT_EQ(folder.desk.messages.size(), 1u) << folder.desk.lines().join('\n').toStdString();
+  EXPECT_TRUE(folder.desk.lines().front().startsWith("Transaction cancelled / "));
+  other->unlock(Label::TrabEmpre);
+  EXPECT_TRUE(storedLinks().contains("500:333"));
+  f.cancel();
+  EXPECT_TRUE(f.hasFinished());
+  EXPECT_FALSE(storedLinks().contains("500:333"));
 }
 
 TEST_F(FormMachinery, GroupsSheetsRowsAndValuesThatAreNoField) {
