@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CodeLists.h"
+#include "FormLook.h"
 #include "MasterLists.h"
 #include "Picture.h"
 #include "Relations.h"
@@ -143,7 +144,7 @@ std::vector<ControlDecl> lineControls() {
        .field = "TIPOAPORTACION",
        .items = {{1, "1 - 5 %"}, {2, "2 - 0,5 %"}, {3, "3 - 0,5% y 0,5 %"}},
        .sameRow = true},
-      period("En Disse", "GROUP4", "DESDEDISSE", "HASTADISSE", "DTRA:DESDEDISSE", "DTRA:HASTADISSE", false),
+      period("En Disse", "GROUP4", "DESDEDISSE", "HASTADISSE", "DTRA:DESDEDISSE", "DTRA:HASTADISSE", true),
       period("En BSE", "GROUP5", "DESDEBSE", "HASTABSE", "DTRA:DESDEBSE", "DTRA:HASTABSE", true),
       period("En Seguro de Paro", "GROUP6", "DESDESEGURO", "HASTASEGURO", "DTRA:DESDESEGURO", "DTRA:HASTASEGURO",
              true),
@@ -174,15 +175,14 @@ std::vector<ControlDecl> lineControls() {
        .sameRow = true,
        .children =
            {
-               {.kind = ControlKind::Display, .prompt = "Trabajador:", .name = "L:TRABAJADOR",
+               {.kind = ControlKind::Display, .prompt = "Trabajador:", .name = "L:TRABAJADOR", .picture = "@n10.2",
                 .value = [](Workspace&) { return QString(); }},
-               {.kind = ControlKind::Display, .prompt = "Empresa:", .name = "L:EMPRESA",
+               {.kind = ControlKind::Display, .prompt = "Empresa:", .name = "L:EMPRESA", .picture = "@n10.2",
                 .sameRow = true, .value = [](Workspace&) { return QString(); }},
            }},
       {.kind = ControlKind::Group,
        .prompt = "Bajas",
        .name = "GROUP10",
-       .sameRow = true,
        .children =
            {
                {.kind = ControlKind::Entry, .prompt = "Fecha Baja:", .name = "DTRA:FECHABAJA", .label = DT,
@@ -206,7 +206,8 @@ std::vector<ControlDecl> lineControls() {
        .label = DT,
        .field = "TIPOAPORTA",
        .items = {{1, "Industria y Comercio"}, {4, "Construccion"}, {5, "Hormigon"}},
-       .perColumn = 1},
+       .perColumn = 1,
+       .sameRow = true},
   };
 }
 
@@ -237,6 +238,10 @@ const FormDecl& fichaDeclaraTraDecl() {
 
 FichaDeclaraTra::FichaDeclaraTra(Workspace& ws, Request request, QWidget* parent)
     : FormWindow(ws, fichaDeclaraTraDecl(), request, parent) {
+  fitEntries(*this, [this](const QString& name) {
+    const ControlDecl* c = declOf(name);
+    return c && c->picture && std::strncmp(c->picture, "@n", 2) == 0;
+  });
   if (request == Request::Insert) {
     DeclaraTra& l = ws.rec<Label::DeclaraTra>();
     l.CONCEPTO = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ExportSource.h"
+#include "FormLook.h"
 #include "ListExport.h"
 #include "ListWindow.h"
 #include "MasterLists.h"
@@ -72,6 +73,7 @@ std::vector<ControlDecl> headerControls() {
       {.kind = ControlKind::Group,
        .prompt = "Datos de la Empresa que Contrata",
        .name = "GROUPCONTRATA",
+       .sameRow = true,
        .children =
            {
                {.kind = ControlKind::Lookup,
@@ -190,6 +192,10 @@ FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* pare
   static const bool registered = (registerDeclarationLinesExport(), true);
   (void)registered;
   if (request == Request::Delete) return;
+  fitEntries(*this, [this](const QString& name) {
+    const ControlDecl* c = declOf(name);
+    return c && c->picture && std::strncmp(c->picture, "@n", 2) == 0;
+  });
   connect(this, &Window::finished, this, [this](Response r) {
     if (r == Response::Cancelled) storeTotalsOnCancel();
   });

@@ -194,6 +194,9 @@ int main(int argc, char** argv) {
     auto* line = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
     line->parentWidget()->move(120, 20);
     shot("09-line-form");
+    // The whole form, also where it reaches past the screen.
+    settle();
+    line->grab().save(QDir(g_out).filePath(QStringLiteral("10-line-form-whole.png")));
     line->cancel();
     ficha->cancel();
     frame->close();
