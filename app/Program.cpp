@@ -20,6 +20,8 @@ void registerProgram() {
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
   registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
   registerDeclaration(browseDeclaracion());
+  registerProcedure("BrowseTrabajadores",
+                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseTrabajadores()); });
   registerProcedure("MantenimientoPaises",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
   registerProcedure("MantenimientoCategorias",

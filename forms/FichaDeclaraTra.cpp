@@ -15,30 +15,6 @@ namespace {
 
 constexpr Label DT = Label::DeclaraTra;
 
-// The workers to choose from for a line, until the workers list of the
-// maintenance menu takes its place.
-const ListDecl& workersToChoose() {
-  static const ListDecl d{
-      .name = "BrowseTrabajadores",
-      .procedure = "Trabajadores",
-      .title = "Trabajadores",
-      .label = Label::Trabajadores,
-      .status = "Browsing the Trabajadores file",
-      .columns = {{"Pais", 20, Qt::AlignRight, "PAIS", "@n3"},
-                  {"Tipo", 17, Qt::AlignLeft, "TIPO", "@s2"},
-                  {"Documento", 60, Qt::AlignLeft, "DOCUMENTO", "@s16"},
-                  {"1er Apellido", 80, Qt::AlignLeft, "APELLIDO1", "@s30"},
-                  {"2do Apellido", 80, Qt::AlignLeft, "APELLIDO2", "@s30"},
-                  {"1er Nombre", 70, Qt::AlignLeft, "NOMBRE1", "@s30"}},
-      .tabs = {{"Por Documento", Trabajadores::CLAVEPAISTIPODOCUMENTO.index, "PAIS"},
-               {"Por Apellidos", Trabajadores::CLAVEAPELLIDOSNOMBRES.index, "APELLIDO1"}},
-      .buttons = {buttons::SelectOnly, buttons::Close},
-      .width = 340,
-      .height = 190,
-  };
-  return d;
-}
-
 ControlDecl period(const char* caption, const char* group, const char* from, const char* to, const char* fromName,
                    const char* toName, bool sameRow) {
   return {.kind = ControlKind::Group,
@@ -80,7 +56,7 @@ std::vector<ControlDecl> lineControls() {
                                      Trabajadores::CLAVEPAISTIPODOCUMENTO,
                                      {{"PAIS", "PAIS"}},
                                      {{"PAIS", "PAIS"}, {"TIPO", "TIPO"}, {"DOCUMENTO", "DOCUMENTO"}},
-                                     workersToChoose,
+                                     browseTrabajadores,
                                      {"TIPO", "DOCUMENTO"}}},
                {.kind = ControlKind::Lookup, .prompt = "Buscar", .name = "BUSCARTRABAJADOR"},
                {.kind = ControlKind::Display, .prompt = "Apellidos:", .name = "TRA:APELLIDO1",

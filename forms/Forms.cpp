@@ -6,6 +6,8 @@
 #include "FichaDeclaraTra.h"
 #include "FichaDeclaracion.h"
 #include "FichaEmpresa.h"
+#include "FichaTrabEmpre.h"
+#include "FichaTrabajadores.h"
 #include "FormRegistry.h"
 #include "FormWindow.h"
 #include "MasterLists.h"
@@ -21,11 +23,14 @@ void registerForms() {
   registerForm("FichaPaises", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaPaises(), r); });
   registerForm("FichaCategorias", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCategorias(), r); });
   registerForm("FichaCausaBaja", [](Workspace& ws, Request r) { return new CodeForm(ws, fichaCausaBaja(), r); });
+  registerForm("FichaTrabajadores", [](Workspace& ws, Request r) { return new FichaTrabajadores(ws, r); });
+  registerForm("FichaTrabEmpre", [](Workspace& ws, Request r) { return new FichaTrabEmpre(ws, r); });
   // Every declaration, for the test that checks the names they use.
   for (const FormDecl* d : {&fichaEmpresa(), &fichaAliasEmpresa(), &fichaPaises(), &fichaCategorias(),
-                            &fichaCausaBaja(), &fichaDeclaracionDecl(), &fichaDeclaraTraDecl()})
+                            &fichaCausaBaja(), &fichaTrabajadores(), &fichaTrabEmpre(), &fichaDeclaracionDecl(),
+                            &fichaDeclaraTraDecl()})
     registerDeclaration(*d);
-  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browsePaises(),
+  for (const ListDecl* d : {&browseEmpresa(), &browseAliasEmpresa(), &browseTrabajadores(), &browsePaises(),
                             &browseCategorias(), &browseCausaBaja(), &mantenimientoPaises(),
                             &mantenimientoCategorias(), &mantenimientoCausaBaja(), &browseDeclaraTra()})
     registerDeclaration(*d);

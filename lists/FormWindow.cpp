@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
@@ -162,7 +163,7 @@ void FormWindow::build() {
     form->setContentsMargins(0, du.py(2), 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     buildControls(area, form, m_decl.below);
-    outer->addWidget(area, 1);
+    outer->addWidget(area);
   }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -217,7 +218,8 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
                            (c.kind == ControlKind::Entry || c.kind == ControlKind::Display ||
                             c.kind == ControlKind::Combo || c.kind == ControlKind::List);
     if (row && (c.kind == ControlKind::Lookup || c.sameRow)) {
-      row->insertWidget(row->count() - 1, w);
+      const bool grows = c.kind == ControlKind::Sheet || c.kind == ControlKind::List;
+      row->insertWidget(row->count() - 1, w, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
       if (hasPrompt && c.kind != ControlKind::Lookup) {
         auto* p = new QLabel(QString::fromUtf8(c.prompt), page);
         p->setBuddy(w);
@@ -233,7 +235,7 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
     row = new QHBoxLayout;
     row->setSpacing(du.px(3));
     const bool grows = c.kind == ControlKind::Sheet || c.kind == ControlKind::List;
-    row->addWidget(w, grows ? 1 : 0);
+    row->addWidget(w, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
     row->addStretch(grows ? 0 : 1);
     form->addRow(hasPrompt ? QString::fromUtf8(c.prompt) : QString(), row);
   }
@@ -360,8 +362,11 @@ void FormWindow::makeInner(const ControlDecl& c, QWidget* page, ListWindow*& out
   if (c.width > 0) in.decl.width = c.width;
   if (c.height > 0) in.decl.height = c.height;
   auto* w = new ListWindow(m_ws, in.decl, Request::None, page);
-  // Its export and messages speak of this form.
+  // Its designed size, not the list control's own idea of one.
+  w->view()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  // Its export speaks of this form, and so do the messages while it is open.
   w->setWindowTitle(QString::fromUtf8(m_decl.title));
+  m_ws.setProcedure(QString::fromUtf8(m_decl.procedure));
   in.window = w;
   ListWindow::Detail hooks;
   hooks.mayInsert = [this, &c] {

@@ -51,4 +51,36 @@ const ListDecl& browseAliasEmpresa() {
   return d;
 }
 
+const ListDecl& browseTrabajadores() {
+  static const ListDecl d{
+      .name = "BrowseTrabajadores",
+      .procedure = "Trabajadores",
+      .title = "Trabajadores",
+      .label = Label::Trabajadores,
+      .status = "Browsing the Trabajadores file",
+      .columns = {{"Pais", 28, Qt::AlignRight, "PAIS", "@n6", Qt::AlignCenter},
+                  {"Tipo", 20, Qt::AlignLeft, "TIPO", "@s2"},
+                  {"Documento", 68, Qt::AlignLeft, "DOCUMENTO", "@s16"},
+                  {"Apellido 1", 125, Qt::AlignLeft, "APELLIDO1", "@s30"},
+                  {"Apellido 2", 125, Qt::AlignLeft, "APELLIDO2", "@s30"},
+                  {"Nombre 1", 125, Qt::AlignLeft, "NOMBRE1", "@s30"},
+                  {"Nombre 2", 125, Qt::AlignLeft, "NOMBRE2", "@s30", Qt::AlignCenter},
+                  {"Fecha Nac", 46, Qt::AlignRight, "FECHANAC", "@d6", Qt::AlignCenter},
+                  {"Sexo", 28, Qt::AlignRight, "SEXO", "@n6", Qt::AlignCenter},
+                  {"Nacionalidad", 50, Qt::AlignRight, "NACIONALIDAD", "@n6", Qt::AlignCenter},
+                  {"Domicilio", 320, Qt::AlignRight, "DOMICILIO", "@s80", Qt::AlignLeft},
+                  {"Departamento", 65, Qt::AlignLeft, "DEPARTAMENTO", "@s15", Qt::AlignCenter},
+                  // The field holds 30; the list shows the first 20.
+                  {"Telefono", 80, Qt::AlignLeft, "TELEFONO", "@s20", Qt::AlignCenter}},
+      .tabs = {{"Por Documento", Trabajadores::CLAVEPAISTIPODOCUMENTO.index, "PAIS"},
+               {"Por Apellidos y Nombres", Trabajadores::CLAVEAPELLIDOSNOMBRES.index, "APELLIDO1"}},
+      .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Select, buttons::Export,
+                  buttons::Close},
+      .form = "FichaTrabajadores",
+      .width = 480,
+      .height = 220,
+  };
+  return d;
+}
+
 }  // namespace vt

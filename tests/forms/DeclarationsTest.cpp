@@ -10,8 +10,8 @@ namespace {
 
 TEST(Declarations, EveryNameTheProgramsDeclarationsUseExists) {
   registerForms();
-  ASSERT_GE(formDeclarations().size(), 5u);
-  ASSERT_GE(listDeclarations().size(), 8u);
+  ASSERT_GE(formDeclarations().size(), 7u);
+  ASSERT_GE(listDeclarations().size(), 9u);
   for (const FormDecl* d : formDeclarations())
     EXPECT_EQ(declarationFaults(*d).join('\n').toStdString(), "") << d->name;
   for (const ListDecl* d : listDeclarations())

@@ -432,6 +432,23 @@ TEST_F(FormMachinery, ViewModeReactsToNothing) {
   EXPECT_TRUE(folder.desk.messages.empty());
 }
 
+TEST_F(FormMachinery, AViewedRecordsDetailOpensForViewingOnly) {
+  readWorker("111");
+  WorkerForm f(*ws, Request::View);
+  f.show();
+  EXPECT_EQ(ws->procedure(), "PruebaTrabajador");
+  ListWindow* l = f.innerList("LISTA");
+  l->setCurrent(1);
+  emit l->view()->doubleClicked(l->model().index(1, 0));
+  FormWindow* d = test::shownWindow<FormWindow>("PruebaEnlace");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->request(), Request::View);
+  EXPECT_EQ(entry(*d, "TEM:BPS")->text(), "200");
+  EXPECT_TRUE(entry(*d, "TEM:BPS")->isReadOnly());
+  d->accept();
+  EXPECT_EQ(storedLinks().size(), 3);
+}
+
 TEST_F(FormMachinery, ReturnOnAReadOnlyEntryDoesNotReactAndHistoryLeavesItAlone) {
   readWorker("111");
   ws->history(Label::Trabajadores).assign(labelDef(Label::Trabajadores).size, 0);

@@ -110,6 +110,50 @@ void seed(const QString& folder, vt::Desk& desk) {
     vt::computeContribution(l, shares);
     ws.add(vt::Label::DeclaraTra);
   }
+  const char* countries[] = {"Uruguay", "Argentina", "Brasil"};
+  for (int c = 0; c < 3; ++c) {
+    ws.clear(vt::Label::Paises);
+    ws.rec<vt::Label::Paises>().CODPAIS = uint16_t(c + 1);
+    ws.rec<vt::Label::Paises>().PAIS.setText(QString::fromUtf8(countries[c]));
+    ws.add(vt::Label::Paises);
+  }
+  struct W {
+    const char *doc, *ap1, *ap2, *n1, *dep;
+  };
+  const W workers[] = {{"12345678", "Rodríguez", "Pérez", "María", "MONTEVIDEO"},
+                       {"23456789", "González", "Silva", "Juan", "CANELONES"},
+                       {"34567890", "Fernández", "Núñez", "Lucía", "SALTO"},
+                       {"45678901", "WWWWWWWWWWWWWW", "Sosa", "Pedro", "TREINTA Y TRES"}};
+  int w = 0;
+  for (const W& x : workers) {
+    ws.clear(vt::Label::Trabajadores);
+    auto& t = ws.rec<vt::Label::Trabajadores>();
+    t.PAIS = 1;
+    t.TIPO = "DO";
+    t.DOCUMENTO.setText(QString::fromLatin1(x.doc));
+    t.APELLIDO1.setText(QString::fromUtf8(x.ap1));
+    t.APELLIDO2.setText(QString::fromUtf8(x.ap2));
+    t.NOMBRE1.setText(QString::fromUtf8(x.n1));
+    t.FECHANAC = 2445000 + 400 * w;
+    t.SEXO = uint16_t(1 + w % 2);
+    t.NACIONALIDAD = 1;
+    t.DOMICILIO.setText(QStringLiteral("Calle %1 número %2").arg(w + 1).arg(1200 + w));
+    t.DEPARTAMENTO.setText(QString::fromLatin1(x.dep));
+    t.TELEFONO.setText(QStringLiteral("099 %1 000 interno 1234").arg(100 + w));
+    ws.add(vt::Label::Trabajadores);
+    for (int k = 0; k <= w % 3; ++k) {
+      ws.clear(vt::Label::TrabEmpre);
+      auto& l = ws.rec<vt::Label::TrabEmpre>();
+      l.BPS.setText(QString::number(210000 + 37 * k));
+      l.RUT.setText(QString::number(2100000000 + 12345 * k));
+      l.PAIS = 1;
+      l.TIPO = "DO";
+      l.DOCUMENTO.setText(QString::fromLatin1(x.doc));
+      l.INGRESO = 2458000 + 100 * k;
+      ws.add(vt::Label::TrabEmpre);
+    }
+    ++w;
+  }
 }
 
 // A companies list with grouped headers, to look at their drawing.
@@ -173,6 +217,29 @@ int main(int argc, char** argv) {
     vt::openChild(new vt::ListWindow(list->workspace(), groupedDemo(), vt::Request::None), nullptr);
     frame->area()->subWindowList().last()->move(520, 30);
     shot("05-grouped-headers");
+    // The workers list, a worker with its companies, the link form.
+    frame->findChild<QAction*>("BROWSETRABAJADORES")->trigger();
+    auto* workers = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    workers->parentWidget()->move(10, 10);
+    workers->parentWidget()->resize(1060, 420);
+    workers->view()->setFocus();
+    QTest::keyClick(workers->view(), Qt::Key_Down);
+    shot("07-workers");
+    QTest::keyClick(workers->view(), Qt::Key_Return, Qt::ControlModifier);
+    auto* worker = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    worker->parentWidget()->move(60, 20);
+    worker->control("TRA:APELLIDO1")->setFocus();
+    shot("08-worker-form");
+    vt::ListWindow* links = worker->innerList("BROWSETRABEMPRE");
+    links->setCurrent(0);
+    links->change();
+    auto* link = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    link->parentWidget()->move(330, 300);
+    link->control("TEM:INGRESO")->setFocus();
+    shot("09-link-form");
+    link->cancel();
+    worker->cancel();
+    workers->finish(vt::Response::Cancelled);
     frame->findChild<QAction*>("AYUDAACERCADE")->trigger();
     frame->area()->subWindowList().last()->move(700, 420);
     frame->findChild<QAction*>("UTILESIMPORTAR")->trigger();

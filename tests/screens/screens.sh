@@ -2,6 +2,7 @@
 # Screenshots of the desktop program: seeds a fresh data folder with a few
 # companies, starts the program's frame under Xvfb, opens the companies list
 # (both tabs, with the locator), a company form, a list with grouped headers,
+# the workers list, a worker form with its companies, the link form,
 # About and the import window, and saves PNG pictures.
 #
 #   tests/screens/screens.sh [OUTPUT_DIR]     (default build-screens/shots)
