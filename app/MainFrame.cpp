@@ -15,6 +15,7 @@
 #include "Desk.h"
 #include "Hosting.h"
 #include "Procedures.h"
+#include "ReportPrinting.h"
 #include "Startup.h"
 #include "Workspace.h"
 
@@ -197,8 +198,9 @@ void MainFrame::arrangeIcons() {
 }
 
 void MainFrame::printerSetup() {
-  if (!m_printer) m_printer = std::make_unique<QPrinter>();
-  QPrintDialog dialog(m_printer.get(), this);
+  // The report's printer: every print (declarations and exported lists)
+  // uses what is chosen here.
+  QPrintDialog dialog(&reportPrinter(), this);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.exec();
 }

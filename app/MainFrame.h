@@ -50,7 +50,6 @@ class MainFrame : public QMainWindow {
   QString m_folder;
   QMdiArea* m_area = nullptr;
   QMenu* m_windowMenu = nullptr;
-  std::unique_ptr<QPrinter> m_printer;
 };
 
 }  // namespace vt
