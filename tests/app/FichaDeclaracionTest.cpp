@@ -324,7 +324,15 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
   // View mode: nothing changes.
   EXPECT_FALSE(lines->button(ButtonRole::Insert)->isEnabled());
   EXPECT_FALSE(lines->button(ButtonRole::Change)->isEnabled());
+  EXPECT_FALSE(lines->button(ButtonRole::Export)->isEnabled());
+  lines->refill();
+  EXPECT_FALSE(lines->button(ButtonRole::Export)->isEnabled());
   EXPECT_TRUE(test::entry(f.get(), "DEC:MES")->isReadOnly());
+  f->cancel();
+  // Changing, the lines export.
+  auto g = openStored(d);
+  lines = g->innerList(QStringLiteral("LINES"));
+  EXPECT_TRUE(lines->button(ButtonRole::Export)->isEnabled());
   auto source = exportSourceFor(*lines);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(&source->exportDef(), &exportLineasDeclaracion());
