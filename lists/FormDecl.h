@@ -62,10 +62,11 @@ struct LookupDecl {
 };
 
 // A record read at every refresh outside the save pass (and when the form
-// opens), for the descriptions the form shows beside a code: `probe` copies
-// fields of `from` (`from`) into `label`'s buffer (`to`), then the record
-// is read by `key`; a miss clears `label`'s buffer, so a display bound to it
-// shows blank, never another record's name. A read error is shown.
+// opens), for the descriptions the form shows beside a code: `label`'s
+// buffer is cleared, `probe` copies fields of `from` (`from`) into it
+// (`to`), then the record is read by `key`; a miss leaves it cleared, so a
+// display bound to it shows blank, never another record's name. A read
+// error is shown once per form. "&Cancelar" restores the buffer.
 struct ReadDecl {
   Label label;   // Label::Paises
   KeyNo key;     // Paises::CLAVECODPAIS
@@ -77,6 +78,12 @@ struct ReadDecl {
 // drop-downs and option groups are bound to a field of a label (the form's
 // own file or a related one); `name` is the object name ("EMP:BPS",
 // "BUTTON6") by which tests and the form find it.
+//
+// Entries: typed text is held to the picture's width (the field may hold
+// more: a longer stored text shows cut and stays whole unless edited); an
+// entry of a key field is sized for the widest text its picture can hold.
+// A Display shows its field, or `value` (a value that is no record field,
+// read at every refresh). `tip` is the tooltip, `status` the status text.
 //
 // Layout: each control takes a row of its own with its prompt before it,
 // unless `sameRow` puts it beside the control before it (a look-up button

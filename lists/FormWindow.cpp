@@ -600,7 +600,8 @@ bool FormWindow::readDescriptions() {
     copyFields(r.label, m_ws.buffer(r.label), r.from, m_ws.buffer(r.from), r.probe);
     const Status s = m_ws.fetchOrClear(r.label, r.key);
     if (!s && s.code != err::NotFound) {
-      if (m_ws.isOpen(r.label)) warnRecordRetrieval(m_ws, r.label, s);
+      // Said once: every refresh would say it again.
+      if (m_ws.isOpen(r.label) && m_warned.insert(r.label).second) warnRecordRetrieval(m_ws, r.label, s);
       m_ws.clear(r.label);
       ok = false;
     }

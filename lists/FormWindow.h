@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "FormDecl.h"
@@ -143,6 +144,7 @@ class FormWindow : public Window {
   std::vector<QString> m_shown;  // what each entry showed at the last refresh
   std::map<Label, std::vector<char>> m_snapshots;  // buffers as they were at opening
   std::deque<Inner> m_inner;
+  std::set<Label> m_warned;  // descriptions whose read failure was shown
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   FocusMark* m_mark = nullptr;

@@ -432,6 +432,31 @@ TEST_F(FormMachinery, ViewModeReactsToNothing) {
   EXPECT_TRUE(folder.desk.messages.empty());
 }
 
+TEST_F(FormMachinery, AReadErrorIsReportedNotTakenForAMiss) {
+  ASSERT_TRUE(ws->open(Label::Paises));
+  readWorker("111");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("Paises").toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE Paises", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  folder.desk.messages.clear();
+  WorkerForm f(*ws, Request::Change);
+  f.show();
+  // The description: said once, however often the form refreshes.
+  ASSERT_EQ(folder.desk.messages.size(), 1u);
+  EXPECT_TRUE(folder.desk.lines().front().startsWith("Record Retrieval Error / "));
+  // The look-up: said, no list opened, the save stopped.
+  entry(f, "TRA:APELLIDO1")->setText("Otro");
+  f.accept();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(f.hasFinished());
+  EXPECT_EQ(folder.desk.messages.size(), 2u);
+  EXPECT_TRUE(folder.desk.lines().last().startsWith("Record Retrieval Error / "));
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().PAIS, 1);  // nothing blanked
+}
+
 TEST_F(FormMachinery, AViewedRecordsDetailOpensForViewingOnly) {
   readWorker("111");
   WorkerForm f(*ws, Request::View);
