@@ -118,6 +118,12 @@ TEST(DeclarationEndToEnd, EnteredThroughTheWindowsGeneratedAndVerified) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_EQ(test::shown(header, "DEC:CANT"), "3");
+  // The first worker's two concepts: two lines, side by side.
+  ListWindow* shownLines = header->innerList(QStringLiteral("LINES"));
+  ASSERT_EQ(shownLines->model().rowCount(), 3);
+  EXPECT_EQ(shownLines->model().text(0, 2), "1000001");
+  EXPECT_EQ(shownLines->model().text(1, 2), "1000001");
+  EXPECT_EQ(shownLines->model().text(2, 2), "1000002");
   test::click(header, "OK");
   ASSERT_TRUE(header->hasFinished()) << folder.desk.lines().join("\n").toStdString();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

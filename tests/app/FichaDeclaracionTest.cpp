@@ -289,6 +289,16 @@ TEST_F(FichaDeclaracionTest, UntickingTheContractKeepsItsCompanyButNoLongerAsksF
   lineForm()->cancel();
 }
 
+TEST_F(FichaDeclaracionTest, AnEmptyDeclarationCountsNothingAndHasNothingToExport) {
+  auto f = openNew();
+  EXPECT_EQ(f->windowTitle(), "Ficha Declaración");
+  EXPECT_EQ(totals(f.get()), (QStringList{"0", "0.00", "0.00"}));
+  EXPECT_FALSE(f->innerList(QStringLiteral("LINES"))->button(ButtonRole::Export)->isEnabled());
+  EXPECT_TRUE(f->innerList(QStringLiteral("LINES"))->button(ButtonRole::Insert)->isEnabled());
+  EXPECT_EQ(f->control("DEC:CANT")->toolTip(), "Cantidad de Trabajadores");
+  EXPECT_EQ(f->control("DEC:CANT")->statusTip(), "Cantidad de Trabajadores");
+}
+
 TEST_F(FichaDeclaracionTest, ALineBeyondWhatTheFileCarriesIsRefused) {
   Declaracion d = sample::header(company, sample::month(6, 2014));
   ASSERT_TRUE(sample::store(*ws, Label::Declaracion, d));
