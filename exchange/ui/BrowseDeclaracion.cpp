@@ -77,7 +77,7 @@ const ListDecl& browseDeclaracion() {
       .tabs = {{"Por BPS y  Mes", Declaracion::CLAVEBPSBPSSUBMES.index, "BPS"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Export, buttons::Close},
       .form = "FichaDeclaracion",
-      .width = 470,
+      .width = 490,
       .height = 200,
       .joins = {{Label::Empresa, Empresa::CLAVEBPSRUT.index,
                  [](const char* row, char* probe) {

@@ -20,7 +20,11 @@
 #include "ExportSource.h"
 #include "FormWindow.h"
 #include "Forms.h"
+#include <QPrintDialog>
+#include <QPrinter>
+
 #include "MainFrame.h"
+#include "ReportPrinting.h"
 #include "Program.h"
 #include "Startup.h"
 #include "GuiScript.h"
@@ -284,6 +288,23 @@ TEST_F(BrowseDeclaracionTest, AfterItsRowIsGoneALoadedDeclarationIsNotActedOn) {
   EXPECT_TRUE(sample::records(*ws, Label::Declaracion).empty());
 }
 
+TEST_F(BrowseDeclaracionTest, AfterBorraOfTheLastRowTheActionsActOnNothing) {
+  store(sample::simple(2, sample::month(3, 2014)));
+  ListWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  folder.desk.answer(Yes);  // "Confirm Delete"
+  QTest::mouseClick(w->button(ButtonRole::Delete), Qt::LeftButton);
+  ASSERT_EQ(folder.desk.messages.size(), 1u);
+  EXPECT_EQ(folder.desk.messages[0].caption, "Confirm Delete");
+  EXPECT_EQ(w->model().rowCount(), 0);
+  EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());  // its lines went with it
+  folder.desk.messages.clear();
+  for (const char* a : {"Imprimir", "GenerarArchivo", "CopiarDeclaracion"}) click(w, a);
+  EXPECT_EQ(folder.desk.lines(), QStringList(3, kNone));
+  EXPECT_TRUE(sample::records(*ws, Label::Declaracion).empty());
+  EXPECT_TRUE(QDir(folder.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
+}
+
 TEST_F(BrowseDeclaracionTest, AHighlightedRowDeletedElsewhereRefreshesTheListAndDoesNothing) {
   store(sample::simple(1, sample::month(3, 2014)));
   store(sample::simple(0, sample::month(4, 2014)));
@@ -362,6 +383,28 @@ TEST(BrowseDeclaracionFrame, TheMenuEntryKeepsOneWindowAndBringsItBack) {
     EXPECT_FALSE(list->isMinimized());
     EXPECT_EQ(frame.area()->activeSubWindow(), list);
     EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
+    frame.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  startup.shutdown();
+}
+
+TEST(PrinterSetup, ChoosesThePrinterEveryPrintUses) {
+  registerProgram();
+  test::TestFolder folder;
+  Startup startup(folder.path(), folder.desk);
+  {
+    MainFrame frame(startup, folder.desk, folder.path());
+    frame.open();
+    QPrinter* edited = nullptr;
+    test::whenModal([&edited](QWidget* w) {
+      auto* dialog = qobject_cast<QPrintDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      edited = dialog->printer();
+      dialog->reject();
+    });
+    frame.findChild<QAction*>("PRINTSETUP")->trigger();
+    EXPECT_EQ(edited, &reportPrinter());
     frame.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

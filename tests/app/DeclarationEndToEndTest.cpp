@@ -1,7 +1,8 @@
 // One declaration from entry to hand-in through the windows: the company
-// through its form, the declaration and its lines (one of each contribution
+// through its form, two workers and their links through theirs, the declaration and its lines (one of each contribution
 // type) through the declaration and line forms, the file through "Generar
 // Archivo", and the fund's verification of that file.
+#include <QComboBox>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -35,17 +36,50 @@ TEST(DeclarationEndToEnd, EnteredThroughTheWindowsGeneratedAndVerified) {
   empresas->finish(Response::Cancelled);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  // Two workers with their links to the company (their windows are not
-  // part of this program yet: stored as the worker forms store them).
+  // Two workers with their links to the company, through the workers list,
+  // the worker form and the link form. The countries table is loaded
+  // beforehand, as load-codes does.
   {
     auto ws = folder.workspace();
-    const Empresa e = sample::company("2143256", "210000000012", "");
-    for (const char* doc : {"1000001", "1000002"}) {
-      const Trabajadores w = sample::worker(1, doc);
-      ASSERT_TRUE(sample::store(*ws, Label::Trabajadores, w));
-      ASSERT_TRUE(sample::store(*ws, Label::TrabEmpre, sample::link(e, w, sample::date(1, 3, 2010))));
-    }
+    Paises uruguay;
+    uruguay.CODPAIS = 1;
+    uruguay.PAIS = "Uruguay";
+    ASSERT_TRUE(sample::store(*ws, Label::Paises, uruguay));
   }
+  ListWindow* trabajadores = openMenuList(folder.workspace(), browseTrabajadores());
+  for (const char* doc : {"1000001", "1000002"}) {
+    trabajadores->insert();
+    FormWindow* w = test::shownWindow<FormWindow>(QStringLiteral("FichaTrabajadores"));
+    ASSERT_NE(w, nullptr);
+    test::type(w, "TRA:PAIS", "1");
+    test::click(w, "TRA:TIPO:1");
+    const std::pair<const char*, const char*> person[] = {
+        {"TRA:DOCUMENTO", doc},          {"TRA:APELLIDO1", "Rodriguez"},  {"TRA:APELLIDO2", "Gomez"},
+        {"TRA:NOMBRE1", "Juan"},         {"TRA:FECHANAC", "07/03/1975"}, {"TRA:DOMICILIO", "Bvar. Artigas 55"},
+        {"TRA:TELEFONO", "099123456"}};
+    for (const auto& [name, text] : person) test::type(w, name, text);
+    auto* departamento = w->findChild<QComboBox*>("TRA:DEPARTAMENTO");
+    ASSERT_NE(departamento, nullptr);
+    departamento->setFocus();
+    QTest::keyClick(departamento, Qt::Key_Down);
+    test::click(w, "TRA:SEXO:1");
+    test::click(w, "TRA:NACIONALIDAD:1");
+    w->innerList(QStringLiteral("BROWSETRABEMPRE"))->insert();
+    FormWindow* link = test::shownWindow<FormWindow>(QStringLiteral("FichaTrabEmpre"));
+    ASSERT_NE(link, nullptr);
+    test::chooseInNextList(0);
+    test::type(link, "TEM:BPS", "2143256");
+    test::type(link, "TEM:INGRESO", "01/03/2010");
+    test::click(link, "OK");
+    ASSERT_TRUE(link->hasFinished()) << folder.desk.lines().join("\n").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::click(w, "OK");
+    ASSERT_TRUE(w->hasFinished()) << folder.desk.lines().join("\n").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  trabajadores->finish(Response::Cancelled);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
 
   // The declaration and its lines.
   openBrowseDeclaracion(folder.workspace());
@@ -84,6 +118,12 @@ TEST(DeclarationEndToEnd, EnteredThroughTheWindowsGeneratedAndVerified) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_EQ(test::shown(header, "DEC:CANT"), "3");
+  // The first worker's two concepts: two lines, side by side.
+  ListWindow* shownLines = header->innerList(QStringLiteral("LINES"));
+  ASSERT_EQ(shownLines->model().rowCount(), 3);
+  EXPECT_EQ(shownLines->model().text(0, 2), "1000001");
+  EXPECT_EQ(shownLines->model().text(1, 2), "1000001");
+  EXPECT_EQ(shownLines->model().text(2, 2), "1000002");
   test::click(header, "OK");
   ASSERT_TRUE(header->hasFinished()) << folder.desk.lines().join("\n").toStdString();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -289,6 +289,16 @@ TEST_F(FichaDeclaracionTest, UntickingTheContractKeepsItsCompanyButNoLongerAsksF
   lineForm()->cancel();
 }
 
+TEST_F(FichaDeclaracionTest, AnEmptyDeclarationCountsNothingAndHasNothingToExport) {
+  auto f = openNew();
+  EXPECT_EQ(f->windowTitle(), "Ficha Declaración");
+  EXPECT_EQ(totals(f.get()), (QStringList{"0", "0.00", "0.00"}));
+  EXPECT_FALSE(f->innerList(QStringLiteral("LINES"))->button(ButtonRole::Export)->isEnabled());
+  EXPECT_TRUE(f->innerList(QStringLiteral("LINES"))->button(ButtonRole::Insert)->isEnabled());
+  EXPECT_EQ(f->control("DEC:CANT")->toolTip(), "Cantidad de Trabajadores");
+  EXPECT_EQ(f->control("DEC:CANT")->statusTip(), "Cantidad de Trabajadores");
+}
+
 TEST_F(FichaDeclaracionTest, ALineBeyondWhatTheFileCarriesIsRefused) {
   Declaracion d = sample::header(company, sample::month(6, 2014));
   ASSERT_TRUE(sample::store(*ws, Label::Declaracion, d));
@@ -324,7 +334,15 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
   // View mode: nothing changes.
   EXPECT_FALSE(lines->button(ButtonRole::Insert)->isEnabled());
   EXPECT_FALSE(lines->button(ButtonRole::Change)->isEnabled());
+  EXPECT_FALSE(lines->button(ButtonRole::Export)->isEnabled());
+  lines->refill();
+  EXPECT_FALSE(lines->button(ButtonRole::Export)->isEnabled());
   EXPECT_TRUE(test::entry(f.get(), "DEC:MES")->isReadOnly());
+  f->cancel();
+  // Changing, the lines export.
+  auto g = openStored(d);
+  lines = g->innerList(QStringLiteral("LINES"));
+  EXPECT_TRUE(lines->button(ButtonRole::Export)->isEnabled());
   auto source = exportSourceFor(*lines);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(&source->exportDef(), &exportLineasDeclaracion());

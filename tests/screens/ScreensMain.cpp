@@ -250,17 +250,20 @@ int main(int argc, char** argv) {
     decl->parentWidget()->move(30, 60);
     decl->view()->setFocus();
     QTest::keyClick(decl->view(), Qt::Key_Down);
-    shot("07-declarations");
+    shot("10-declarations");
     QTest::keyClick(decl->view(), Qt::Key_Return, Qt::ControlModifier);
     auto* ficha = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
     ficha->parentWidget()->move(40, 10);
-    shot("08-declaration-form");
+    shot("11-declaration-form");
     vt::ListWindow* lines = ficha->innerList(QStringLiteral("LINES"));
     lines->setCurrent(1);
     lines->change();
     auto* line = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
     line->parentWidget()->move(120, 20);
-    shot("09-line-form");
+    shot("12-line-form");
+    // The whole form, also where it reaches past the screen.
+    settle();
+    line->grab().save(QDir(g_out).filePath(QStringLiteral("13-line-form-whole.png")));
     line->cancel();
     ficha->cancel();
     frame->close();
