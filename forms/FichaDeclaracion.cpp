@@ -1,6 +1,8 @@
 #include "FichaDeclaracion.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <cstring>
 
@@ -16,6 +18,17 @@ namespace {
 constexpr Label DEC = Label::Declaracion;
 
 bool is(const ControlDecl& c, const char* name) { return std::strcmp(c.name, name) == 0; }
+
+// Keeps the widget it watches disabled, whoever enables it.
+class KeepDisabled : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::EnabledChange)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isEnabled()) w->setEnabled(false);
+    return false;
+  }
+};
 
 const DeclaraTra& lineOf(const char* record) { return *reinterpret_cast<const DeclaraTra*>(record); }
 
@@ -199,6 +212,15 @@ FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* pare
 void FichaDeclaracion::opened() {
   recount();
   if (request() == Request::Change) lockKey();
+  if (request() == Request::View) {
+    // Viewing offers no export of the lines either, whatever the list reads.
+    if (ListWindow* lines = innerList(QStringLiteral("LINES"))) {
+      if (QPushButton* b = lines->button(ButtonRole::Export)) {
+        b->setEnabled(false);
+        b->installEventFilter(new KeepDisabled(b));
+      }
+    }
+  }
   refresh();
 }
 

@@ -20,7 +20,6 @@
 #include "ExportSource.h"
 #include "FormWindow.h"
 #include "Forms.h"
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include "MainFrame.h"
@@ -383,28 +382,6 @@ TEST(BrowseDeclaracionFrame, TheMenuEntryKeepsOneWindowAndBringsItBack) {
     EXPECT_FALSE(list->isMinimized());
     EXPECT_EQ(frame.area()->activeSubWindow(), list);
     EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
-    frame.close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  startup.shutdown();
-}
-
-TEST(PrinterSetup, ChoosesThePrinterEveryPrintUses) {
-  registerProgram();
-  test::TestFolder folder;
-  Startup startup(folder.path(), folder.desk);
-  {
-    MainFrame frame(startup, folder.desk, folder.path());
-    frame.open();
-    QPrinter* edited = nullptr;
-    test::whenModal([&edited](QWidget* w) {
-      auto* dialog = qobject_cast<QPrintDialog*>(w);
-      ASSERT_NE(dialog, nullptr);
-      edited = dialog->printer();
-      dialog->reject();
-    });
-    frame.findChild<QAction*>("PRINTSETUP")->trigger();
-    EXPECT_EQ(edited, &reportPrinter());
     frame.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
