@@ -994,32 +994,8 @@ class SqliteStore final : public RecordStore {
   bool m_catalogDamaged = false;
 };
 
-class SqliteCursor final : public Cursor {
- public:
-  SqliteCursor(SqliteStore& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
-  Status forward(const Row* from, int n, std::vector<Row>& out) override {
-    if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out, from->stored.get());
-  }
-  Status backward(const Row* from, int n, std::vector<Row>& out) override {
-    if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out, from->stored.get());
-  }
-  Status seek(const char* record, int n, std::vector<Row>& out) override {
-    return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);
-  }
-  Status seekBack(const char* record, int n, std::vector<Row>& out) override {
-    return m_store.keyset(m_file, m_key, "seekb", record, 0, n, out);
-  }
-
- private:
-  SqliteStore& m_store;
-  DiskFile m_file;
-  KeyNo m_key;
-};
-
 std::unique_ptr<Cursor> SqliteStore::cursor(DiskFile f, KeyNo key) {
-  return std::make_unique<SqliteCursor>(*this, f, key);
+  return std::make_unique<KeysetCursor<SqliteStore>>(*this, f, key);
 }
 
 }  // namespace

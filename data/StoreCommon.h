@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 #include "Layouts.h"
+#include "Workspace.h"
 
 namespace vt {
 
@@ -22,5 +25,33 @@ QByteArray passwordVerifier(const QByteArray& salt, const QString& password);
 // True when the stored verifier (with its hex salt) is the owner password's.
 // Verifiers already checked in this process are remembered.
 bool ownerVerifierMatches(const QByteArray& hexSalt, const QByteArray& stored);
+
+// A cursor of a store that reads in key order through the store's own
+// keyset query, `keyset(file, key, kind, record, rowid, limit, out, stored)`
+// with kind "first", "fwd", "last", "bwd", "seek" or "seekb".
+template <class Store>
+class KeysetCursor final : public Cursor {
+ public:
+  KeysetCursor(Store& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
+  Status forward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out, from->stored.get());
+  }
+  Status backward(const Row* from, int n, std::vector<Row>& out) override {
+    if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out, from->stored.get());
+  }
+  Status seek(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);
+  }
+  Status seekBack(const char* record, int n, std::vector<Row>& out) override {
+    return m_store.keyset(m_file, m_key, "seekb", record, 0, n, out);
+  }
+
+ private:
+  Store& m_store;
+  DiskFile m_file;
+  KeyNo m_key;
+};
 
 }  // namespace vt
