@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabBar>
 
 namespace vt {
@@ -32,16 +33,22 @@ void Window::setDesignedSize(QSize size) {
 }
 
 void Window::focusFirstControl() {
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    // A control that hands its focus on (a tab sheet to its header) is
-    // judged by where the focus would go.
-    QWidget* t = w;
-    while (t->focusProxy()) t = t->focusProxy();
-    if (!isAncestorOf(t) || !(t->focusPolicy() & Qt::TabFocus) || !t->isEnabled() || !t->isVisibleTo(this))
-      continue;
-    if (qobject_cast<QTabBar*>(t)) continue;
-    t->setFocus(Qt::TabFocusReason);
-    return;
+  // The first control that takes typing; in a window where every entry is
+  // read-only (a record opened to be viewed, a key shown in change mode),
+  // the first control at all.
+  for (const bool editableOnly : {true, false}) {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+      // A control that hands its focus on (a tab sheet to its header) is
+      // judged by where the focus would go.
+      QWidget* t = w;
+      while (t->focusProxy()) t = t->focusProxy();
+      if (!isAncestorOf(t) || !(t->focusPolicy() & Qt::TabFocus) || !t->isEnabled() || !t->isVisibleTo(this))
+        continue;
+      if (qobject_cast<QTabBar*>(t)) continue;
+      if (auto* e = qobject_cast<QLineEdit*>(t); editableOnly && e && e->isReadOnly()) continue;
+      t->setFocus(Qt::TabFocusReason);
+      return;
+    }
   }
   setFocus();
 }

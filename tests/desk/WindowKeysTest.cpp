@@ -165,5 +165,26 @@ TEST(WindowKeys, TheControlThatHadTheFocusHasItBackAfterAModalWindow) {
   }
 }
 
+
+TEST(WindowKeys, OpensOnTheFirstEntryThatTakesTypingPastReadOnlyOnes) {
+  for (const bool allReadOnly : {false, true}) {
+    SCOPED_TRACE(allReadOnly);
+    Sample s;
+    s.first->setReadOnly(true);
+    s.press->setEnabled(false);
+    // An entry that takes typing after the read-only one, on the first page.
+    auto* editable = new QLineEdit(s.first->parentWidget());
+    editable->move(0, 90);
+    editable->setReadOnly(allReadOnly);
+    QWidget* focused = nullptr;
+    drive(Host::Alone, s, [&] {
+      focused = QApplication::focusWidget();
+      s.w->finish(Response::Completed);
+    });
+    // Without any entry to type in, the first control has the focus.
+    EXPECT_EQ(focused, allReadOnly ? s.first : editable);
+  }
+}
+
 }  // namespace
 }  // namespace vt
