@@ -60,13 +60,6 @@ Oid oidOf(const FieldDef& f) {
   return f.type == FieldType::String ? kText : f.type == FieldType::Real ? kFloat8 : kInt8;
 }
 
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 uint32_t fnv1a(const QByteArray& s) {
   uint32_t h = 2166136261u;
   for (char c : s) {
@@ -918,19 +911,7 @@ class PostgresStore final : public RecordStore {
         case FieldType::String: {
           const std::string_view text(v, size_t(PQgetlength(r, i, c + 1)));
           if (!text.empty() && text.back() == ' ') inexact = true;
-          if (isAscii(text)) {
-            if (text.size() > f.width) inexact = true;
-            setFieldText(rec, f, text);
-          } else {
-            std::string enc;
-            for (QChar ch : QString::fromUtf8(text.data(), qsizetype(text.size()))) {
-              const int b = cp1252Byte(ch.unicode());
-              if (b < 0) inexact = true;
-              enc.push_back(b < 0 ? '?' : char(b));
-            }
-            if (enc.size() > f.width) inexact = true;
-            setFieldText(rec, f, enc);
-          }
+          if (!storeColumnText(rec, f, text)) inexact = true;
           break;
         }
         case FieldType::Real: {

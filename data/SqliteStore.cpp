@@ -33,13 +33,6 @@ constexpr int kDefaultWaitMs = 2000;
 
 QString q(const char* ident) { return u'"' + QString::fromLatin1(ident) + u'"'; }
 
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 // Column declaration of a field, as the storage contract gives it.
 QString columnDecl(const FieldDef& f) {
   switch (f.type) {
@@ -628,19 +621,7 @@ class SqliteStore final : public RecordStore {
           const int n = sqlite3_value_bytes(v);
           std::string_view text = t ? std::string_view(t, size_t(n)) : std::string_view();
           if (type != SQLITE_TEXT || (n > 0 && text.back() == ' ')) inexact = true;
-          if (isAscii(text)) {
-            if (text.size() > f.width) inexact = true;
-            setFieldText(r, f, text);
-          } else {
-            std::string enc;
-            for (QChar c : QString::fromUtf8(text.data(), qsizetype(text.size()))) {
-              const int b = cp1252Byte(c.unicode());
-              if (b < 0) inexact = true;
-              enc.push_back(b < 0 ? '?' : char(b));
-            }
-            if (enc.size() > f.width) inexact = true;
-            setFieldText(r, f, enc);
-          }
+          if (!storeColumnText(r, f, text)) inexact = true;
           break;
         }
         case FieldType::Real: {

@@ -4,7 +4,9 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <string>
 
+#include "Cp1252.h"
 #include "Workspace.h"
 
 namespace vt {
@@ -50,6 +52,30 @@ bool ownerVerifierMatches(const QByteArray& hexSalt, const QByteArray& stored) {
   QMutexLocker lock(&mutex);
   known.insert(id);
   return true;
+}
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+bool storeColumnText(char* record, const FieldDef& f, std::string_view utf8) {
+  if (isAscii(utf8)) {
+    setFieldText(record, f, utf8);
+    return utf8.size() <= f.width;
+  }
+  bool exact = true;
+  std::string enc;
+  for (QChar ch : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))) {
+    const int b = cp1252Byte(ch.unicode());
+    if (b < 0) exact = false;
+    enc.push_back(b < 0 ? '?' : char(b));
+  }
+  if (enc.size() > f.width) exact = false;
+  setFieldText(record, f, enc);
+  return exact;
 }
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 #include "Layouts.h"
@@ -25,6 +26,17 @@ QByteArray passwordVerifier(const QByteArray& salt, const QString& password);
 // True when the stored verifier (with its hex salt) is the owner password's.
 // Verifiers already checked in this process are remembered.
 bool ownerVerifierMatches(const QByteArray& hexSalt, const QByteArray& stored);
+
+// True when the text holds only ASCII (the same bytes in UTF-8 and
+// Windows-1252), so that it passes between record and table as it is.
+bool isAscii(std::string_view s);
+
+// Stores a column's UTF-8 text into a text field of `record`, converted to
+// Windows-1252 and cut to the field's width. False when the field does not
+// hold the column's text exactly (a character Windows-1252 lacks, written
+// as "?", or a text longer than the field), so the reader knows the row
+// is not read back as stored.
+bool storeColumnText(char* record, const FieldDef& f, std::string_view utf8);
 
 // A cursor of a store that reads in key order through the store's own
 // keyset query, `keyset(file, key, kind, record, rowid, limit, out, stored)`
