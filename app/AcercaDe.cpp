@@ -1,10 +1,10 @@
-#include "AcercaDe.h"
+#include "app/AcercaDe.h"
 
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "DialogUnits.h"
+#include "desk/DialogUnits.h"
 
 namespace vt {
 

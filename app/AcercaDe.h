@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Window.h"
+#include "desk/Window.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "EditActions.h"
+#include "app/EditActions.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,15 +10,15 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "AcercaDe.h"
-#include "Desk.h"
-#include "EditActions.h"
-#include "Hosting.h"
-#include "PrinterSetup.h"
-#include "Procedures.h"
-#include "ReportPrinting.h"
-#include "Startup.h"
-#include "Workspace.h"
+#include "app/AcercaDe.h"
+#include "core/Desk.h"
+#include "app/EditActions.h"
+#include "desk/Hosting.h"
+#include "app/PrinterSetup.h"
+#include "listform/Procedures.h"
+#include "desk/PagePrinting.h"
+#include "data/Startup.h"
+#include "data/Workspace.h"
 
 // The images live in a static library: their resource must be named once.
 static void initImages() { Q_INIT_RESOURCE(images); }

@@ -1,4 +1,4 @@
-#include "PrinterSetup.h"
+#include "app/PrinterSetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
-#include "Program.h"
+#include "app/Program.h"
 
-#include "BrowseDeclaracion.h"
-#include "CodeLists.h"
-#include "DeclCheck.h"
-#include "Forms.h"
-#include "Hosting.h"
-#include "Importar.h"
-#include "ImportarPlanilla.h"
-#include "ListWindow.h"
-#include "MasterLists.h"
-#include "Procedures.h"
-#include "Workspace.h"
+#include "windows/BrowseDeclaracion.h"
+#include "windows/CodeLists.h"
+#include "listform/DeclCheck.h"
+#include "windows/Forms.h"
+#include "desk/Hosting.h"
+#include "windows/Importar.h"
+#include "windows/ImportarPlanilla.h"
+#include "listform/ListWindow.h"
+#include "windows/MasterLists.h"
+#include "listform/Procedures.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

@@ -4,11 +4,11 @@
 #include <QFont>
 #include <QIcon>
 
-#include "MainFrame.h"
-#include "Program.h"
-#include "QtDesk.h"
-#include "Startup.h"
-#include "Translations.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "desk/QtDesk.h"
+#include "data/Startup.h"
+#include "app/Translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "BareSqlite.h"
-#include "Layouts.h"
+#include "bench/BareSqlite.h"
+#include "data/Layouts.h"
 
 namespace vt::bench {
 

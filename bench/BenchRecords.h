@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Layouts.h"
+#include "data/Layouts.h"
 
 namespace vt::bench {
 

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "BenchRatios.h"
-#include "CsvFile.h"
+#include "bench/BenchRatios.h"
+#include "data/CsvFile.h"
 
 namespace {
 

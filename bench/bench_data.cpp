@@ -9,7 +9,7 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BenchRatios.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -19,10 +19,10 @@
 #include <map>
 #include <string>
 
-#include "Dates.h"
-#include "Relations.h"
-#include "Startup.h"
-#include "Workspace.h"
+#include "core/Dates.h"
+#include "data/Relations.h"
+#include "data/Startup.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

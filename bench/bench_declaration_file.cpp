@@ -11,8 +11,8 @@
 // Prints "name: ratio (limit L)"; exits 1 when one is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareRecords.h"
-#include "BenchRatios.h"
+#include "bench/BareRecords.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Dates.h"
-#include "GenerateDeclaration.h"
-#include "Layouts.h"
-#include "Startup.h"
-#include "Workspace.h"
+#include "core/Dates.h"
+#include "exchange/GenerateDeclaration.h"
+#include "data/Layouts.h"
+#include "data/Startup.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

@@ -14,9 +14,9 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareSqlite.h"
-#include "BenchRecords.h"
-#include "BenchRatios.h"
+#include "bench/BareSqlite.h"
+#include "bench/BenchRecords.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QDir>
@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "Layouts.h"
-#include "ScriptedDesk.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "core/ScriptedDesk.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 using vt::bench::makeLine;

@@ -15,8 +15,8 @@
 // a value is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareRecords.h"
-#include "BenchRatios.h"
+#include "bench/BareRecords.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,12 +30,12 @@
 #include <memory>
 #include <string>
 
-#include "CopyDeclaration.h"
-#include "Dates.h"
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Layouts.h"
-#include "Workspace.h"
+#include "exchange/CopyDeclaration.h"
+#include "core/Dates.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "BenchRatios.h"
-#include "Dates.h"
-#include "ExportList.h"
-#include "ExportTable.h"
+#include "bench/BenchRatios.h"
+#include "core/Dates.h"
+#include "export/ExportList.h"
+#include "export/ExportTable.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareSqlite.h"
-#include "BenchRatios.h"
+#include "bench/BareSqlite.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-#include "FichaDeclaracion.h"
-#include "Forms.h"
-#include "ListWindow.h"
-#include "ScriptedDesk.h"
-#include "Workspace.h"
+#include "windows/FichaDeclaracion.h"
+#include "windows/Forms.h"
+#include "listform/ListWindow.h"
+#include "core/ScriptedDesk.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

@@ -11,8 +11,8 @@
 // Prints "name: ratio (limit L)"; exits 1 when a ratio is over its limit.
 #include <benchmark/benchmark.h>
 
-#include "BareSqlite.h"
-#include "BenchRatios.h"
+#include "bench/BareSqlite.h"
+#include "bench/BenchRatios.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "ListModel.h"
-#include "MasterLists.h"
-#include "ScriptedDesk.h"
-#include "Workspace.h"
+#include "listform/ListModel.h"
+#include "windows/MasterLists.h"
+#include "core/ScriptedDesk.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

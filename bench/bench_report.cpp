@@ -3,7 +3,7 @@
 // QPainter calls on a QPdfWriter.
 #include <benchmark/benchmark.h>
 
-#include "BenchRatios.h"
+#include "bench/BenchRatios.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
-#include "Dates.h"
-#include "DeclarationReport.h"
-#include "ReportPrinting.h"
+#include "core/Dates.h"
+#include "report/DeclarationReport.h"
+#include "desk/PagePrinting.h"
 
 namespace {
 

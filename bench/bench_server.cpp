@@ -37,13 +37,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchRecords.h"
-#include "BenchRatios.h"
-#include "Dates.h"
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Layouts.h"
-#include "Workspace.h"
+#include "bench/BenchRecords.h"
+#include "bench/BenchRatios.h"
+#include "core/Dates.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 using vt::bench::makeLine;

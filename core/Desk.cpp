@@ -1,4 +1,4 @@
-#include "Desk.h"
+#include "core/Desk.h"
 
 namespace vt {
 namespace {

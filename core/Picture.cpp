@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "core/Picture.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Dates.h"
+#include "core/Dates.h"
 
 namespace vt {
 

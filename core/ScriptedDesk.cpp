@@ -1,4 +1,4 @@
-#include "ScriptedDesk.h"
+#include "core/ScriptedDesk.h"
 
 namespace vt {
 namespace {

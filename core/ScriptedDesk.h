@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "Desk.h"
+#include "core/Desk.h"
 
 namespace vt {
 

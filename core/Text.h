@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace vt {
 

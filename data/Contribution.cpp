@@ -1,8 +1,8 @@
-#include "Contribution.h"
+#include "data/Contribution.h"
 
 #include <string_view>
 
-#include "Dates.h"
+#include "core/Dates.h"
 
 namespace vt {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Layouts.h"
+#include "data/Layouts.h"
 
 namespace vt {
 

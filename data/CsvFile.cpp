@@ -1,4 +1,4 @@
-#include "CsvFile.h"
+#include "data/CsvFile.h"
 
 #include <csv.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace vt {
 namespace {

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "Status.h"
+#include "data/Status.h"
 
 namespace vt {
 

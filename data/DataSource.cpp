@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "data/DataSource.h"
 
 #include <libpq-fe.h>
 
@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "RecordStore.h"
+#include "data/RecordStore.h"
 
 namespace vt {
 namespace {

@@ -1,11 +1,11 @@
-#include "DeclarationLines.h"
+#include "data/DeclarationLines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
-#include "Picture.h"
+#include "core/Picture.h"
 
 namespace vt {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "Layouts.h"
-#include "Status.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "Layouts.h"
+#include "data/Layouts.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Text.h"
+#include "core/Text.h"
 
 namespace vt {
 

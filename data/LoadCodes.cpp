@@ -1,12 +1,12 @@
-#include "LoadCodes.h"
+#include "data/LoadCodes.h"
 
 #include <map>
 #include <set>
 
-#include "Cp1252.h"
-#include "RecordStore.h"
-#include "Relations.h"
-#include "Workspace.h"
+#include "core/Cp1252.h"
+#include "data/RecordStore.h"
+#include "data/Relations.h"
+#include "data/Workspace.h"
 
 namespace vt {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CsvFile.h"
-#include "Layouts.h"
-#include "Status.h"
+#include "data/CsvFile.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "OpenRepair.h"
+#include "data/OpenRepair.h"
 
 namespace vt {
 namespace {

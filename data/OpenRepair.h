@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "Layouts.h"
-#include "Status.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

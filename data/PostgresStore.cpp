@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "DataSource.h"
-#include "RecordStore.h"
-#include "StoreCommon.h"
+#include "data/DataSource.h"
+#include "data/RecordStore.h"
+#include "data/StoreCommon.h"
 
 namespace vt {
 namespace {

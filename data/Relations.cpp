@@ -1,12 +1,12 @@
-#include "Relations.h"
+#include "data/Relations.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
-#include "OpenRepair.h"
-#include "RecordStore.h"
+#include "data/OpenRepair.h"
+#include "data/RecordStore.h"
 
 namespace vt {
 namespace {

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "Layouts.h"
-#include "Status.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

@@ -20,8 +20,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "RecordStore.h"
-#include "StoreCommon.h"
+#include "data/RecordStore.h"
+#include "data/StoreCommon.h"
 
 namespace vt {
 namespace {

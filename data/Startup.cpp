@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "data/Startup.h"
 
 #include <QDir>
 #include <QFileInfo>

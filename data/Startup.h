@@ -3,10 +3,10 @@
 #include <QString>
 #include <memory>
 
-#include "Desk.h"
-#include "Settings.h"
-#include "Status.h"
-#include "Workspace.h"
+#include "core/Desk.h"
+#include "data/Settings.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "Status.h"
+#include "data/Status.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "StoreCommon.h"
+#include "data/StoreCommon.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
@@ -6,8 +6,8 @@
 #include <QSet>
 #include <string>
 
-#include "Cp1252.h"
-#include "Workspace.h"
+#include "core/Cp1252.h"
+#include "data/Workspace.h"
 
 namespace vt {
 namespace {

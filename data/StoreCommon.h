@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Layouts.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "TextLineFile.h"
+#include "data/TextLineFile.h"
 
 #include <QDir>
 #include <QFile>

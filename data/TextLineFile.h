@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Layouts.h"
-#include "Status.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
 
 namespace vt {
 

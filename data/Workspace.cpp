@@ -1,10 +1,10 @@
-#include "Workspace.h"
+#include "data/Workspace.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DataSource.h"
-#include "RecordStore.h"
+#include "data/DataSource.h"
+#include "data/RecordStore.h"
 
 namespace vt {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "Desk.h"
-#include "Layouts.h"
-#include "Status.h"
+#include "core/Desk.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
 
 namespace vt {
 

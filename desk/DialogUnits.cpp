@@ -1,4 +1,4 @@
-#include "DialogUnits.h"
+#include "desk/DialogUnits.h"
 
 #include <QFontMetricsF>
 

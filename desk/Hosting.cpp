@@ -1,4 +1,4 @@
-#include "Hosting.h"
+#include "desk/Hosting.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Window.h"
+#include "desk/Window.h"
 
 class QMdiArea;
 

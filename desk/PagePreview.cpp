@@ -1,4 +1,4 @@
-#include "PagePreview.h"
+#include "desk/PagePreview.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "Desk.h"
+#include "core/Desk.h"
 
 class QWidget;
 

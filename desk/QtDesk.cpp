@@ -1,4 +1,4 @@
-#include "QtDesk.h"
+#include "desk/QtDesk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "PagePreview.h"
+#include "desk/PagePreview.h"
 
 namespace vt {
 namespace {

@@ -1,4 +1,4 @@
-#include "Window.h"
+#include "desk/Window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

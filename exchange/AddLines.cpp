@@ -1,4 +1,4 @@
-#include "AddLines.h"
+#include "exchange/AddLines.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-#include "Contribution.h"
-#include "Dates.h"
-#include "DeclarationCodec.h"
-#include "DeclarationLines.h"
-#include "Picture.h"
-#include "RecordStore.h"
+#include "data/Contribution.h"
+#include "core/Dates.h"
+#include "exchange/DeclarationCodec.h"
+#include "data/DeclarationLines.h"
+#include "core/Picture.h"
+#include "data/RecordStore.h"
 
 namespace vt::exchange {
 

@@ -10,9 +10,9 @@
 #include <climits>
 #include <vector>
 
-#include "CsvFile.h"
-#include "Layouts.h"
-#include "Workspace.h"
+#include "data/CsvFile.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

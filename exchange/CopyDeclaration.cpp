@@ -1,10 +1,10 @@
-#include "CopyDeclaration.h"
+#include "exchange/CopyDeclaration.h"
 
 #include <vector>
 
-#include "Contribution.h"
-#include "DeclarationCodec.h"
-#include "DeclarationLines.h"
+#include "data/Contribution.h"
+#include "exchange/DeclarationCodec.h"
+#include "data/DeclarationLines.h"
 
 namespace vt::exchange {
 

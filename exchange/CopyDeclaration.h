@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Workspace.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

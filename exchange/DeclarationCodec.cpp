@@ -1,4 +1,4 @@
-#include "DeclarationCodec.h"
+#include "exchange/DeclarationCodec.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "Dates.h"
-#include "Picture.h"
+#include "core/Dates.h"
+#include "core/Picture.h"
 
 namespace vt::exchange {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "DeclarationFormat.h"
-#include "Layouts.h"
-#include "Workspace.h"
+#include "exchange/DeclarationFormat.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

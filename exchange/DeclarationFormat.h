@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "Layouts.h"
+#include "data/Layouts.h"
 
 namespace vt::exchange {
 

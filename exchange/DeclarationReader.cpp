@@ -1,4 +1,4 @@
-#include "DeclarationReader.h"
+#include "exchange/DeclarationReader.h"
 
 namespace vt::exchange {
 namespace {

@@ -3,10 +3,10 @@
 #include <QString>
 #include <cstdint>
 
-#include "DeclarationFormat.h"
-#include "Desk.h"
-#include "Status.h"
-#include "TextLineFile.h"
+#include "exchange/DeclarationFormat.h"
+#include "core/Desk.h"
+#include "data/Status.h"
+#include "data/TextLineFile.h"
 
 namespace vt::exchange {
 

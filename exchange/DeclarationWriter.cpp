@@ -1,9 +1,9 @@
-#include "DeclarationWriter.h"
+#include "exchange/DeclarationWriter.h"
 
-#include "DeclarationCodec.h"
-#include "Dates.h"
-#include "DeclarationLines.h"
-#include "OrderedLookup.h"
+#include "exchange/DeclarationCodec.h"
+#include "core/Dates.h"
+#include "data/DeclarationLines.h"
+#include "exchange/OrderedLookup.h"
 
 namespace vt::exchange {
 namespace {

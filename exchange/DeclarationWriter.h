@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "Layouts.h"
-#include "Status.h"
-#include "TextLineFile.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/TextLineFile.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

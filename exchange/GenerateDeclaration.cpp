@@ -1,11 +1,11 @@
-#include "GenerateDeclaration.h"
+#include "exchange/GenerateDeclaration.h"
 
 #include <QDir>
 
-#include "DeclarationCodec.h"
-#include "DeclarationWriter.h"
-#include "TextLineFile.h"
-#include "Verifier.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/DeclarationWriter.h"
+#include "data/TextLineFile.h"
+#include "exchange/Verifier.h"
 
 namespace vt::exchange {
 

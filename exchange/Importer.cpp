@@ -1,7 +1,7 @@
-#include "Importer.h"
+#include "exchange/Importer.h"
 
-#include "DeclarationCodec.h"
-#include "DeclarationReader.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/DeclarationReader.h"
 
 #include <string>
 #include <unordered_map>

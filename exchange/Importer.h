@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "Desk.h"
-#include "Status.h"
-#include "Verifier.h"
-#include "Workspace.h"
+#include "core/Desk.h"
+#include "data/Status.h"
+#include "exchange/Verifier.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

@@ -1,9 +1,9 @@
-#include "OrderedLookup.h"
+#include "exchange/OrderedLookup.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DeclarationCodec.h"
+#include "exchange/DeclarationCodec.h"
 
 namespace vt::exchange {
 namespace {

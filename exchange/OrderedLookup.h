@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Workspace.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

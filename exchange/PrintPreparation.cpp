@@ -1,10 +1,10 @@
-#include "PrintPreparation.h"
+#include "exchange/PrintPreparation.h"
 
 #include <cstring>
 
-#include "Contribution.h"
-#include "DeclarationCodec.h"
-#include "DeclarationLines.h"
+#include "data/Contribution.h"
+#include "exchange/DeclarationCodec.h"
+#include "data/DeclarationLines.h"
 
 namespace vt::exchange {
 

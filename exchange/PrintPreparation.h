@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Layouts.h"
-#include "Status.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
 
 namespace vt::exchange {
 

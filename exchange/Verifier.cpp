@@ -1,7 +1,7 @@
-#include "Verifier.h"
+#include "exchange/Verifier.h"
 
-#include "DeclarationCodec.h"
-#include "Picture.h"
+#include "exchange/DeclarationCodec.h"
+#include "core/Picture.h"
 
 namespace vt::exchange {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "DeclarationReader.h"
-#include "Desk.h"
-#include "Text.h"
+#include "exchange/DeclarationReader.h"
+#include "core/Desk.h"
+#include "core/Text.h"
 
 namespace vt::exchange {
 

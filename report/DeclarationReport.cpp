@@ -1,4 +1,4 @@
-#include "DeclarationReport.h"
+#include "report/DeclarationReport.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "Picture.h"
+#include "core/Picture.h"
 
 // Resources of a static library are registered by hand, outside any
 // namespace.

@@ -6,9 +6,9 @@
 #include <QString>
 #include <vector>
 
-#include "Desk.h"
-#include "ReportLayout.h"
-#include "ReportLines.h"
+#include "core/Desk.h"
+#include "report/ReportLayout.h"
+#include "report/ReportLines.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "ImprimeDeclaracion.h"
+#include "report/ImprimeDeclaracion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "DeclarationReport.h"
-#include "OpenRepair.h"
-#include "ReportPrinting.h"
-#include "ReportStrings.h"
+#include "report/DeclarationReport.h"
+#include "data/OpenRepair.h"
+#include "desk/PagePrinting.h"
+#include "report/ReportStrings.h"
 
 namespace vt {
 

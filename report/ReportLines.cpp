@@ -1,4 +1,4 @@
-#include "ReportLines.h"
+#include "report/ReportLines.h"
 
 namespace vt {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "Contribution.h"
-#include "Layouts.h"
+#include "data/Contribution.h"
+#include "data/Layouts.h"
 
 namespace vt {
 

@@ -6,10 +6,10 @@
 #include <QStringList>
 #include <optional>
 
-#include "DeclarationCodec.h"
-#include "Picture.h"
-#include "Tool.h"
-#include "Workspace.h"
+#include "exchange/DeclarationCodec.h"
+#include "core/Picture.h"
+#include "tools/Tool.h"
+#include "data/Workspace.h"
 
 namespace vt::tool {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "Desk.h"
+#include "core/Desk.h"
 
 namespace vt::tool {
 

@@ -1,5 +1,5 @@
-#include "AddLines.h"
-#include "DeclarationArgs.h"
+#include "exchange/AddLines.h"
+#include "tools/DeclarationArgs.h"
 
 #include <QDir>
 

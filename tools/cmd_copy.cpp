@@ -1,5 +1,5 @@
-#include "CopyDeclaration.h"
-#include "DeclarationArgs.h"
+#include "exchange/CopyDeclaration.h"
+#include "tools/DeclarationArgs.h"
 
 namespace vt::tool {
 namespace {

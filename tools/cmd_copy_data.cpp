@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "DataSource.h"
-#include "Layouts.h"
-#include "RecordStore.h"
-#include "Tool.h"
+#include "data/DataSource.h"
+#include "data/Layouts.h"
+#include "data/RecordStore.h"
+#include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {

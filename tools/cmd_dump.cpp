@@ -1,10 +1,10 @@
 #include <QByteArray>
 #include <cstdio>
 
-#include "Layouts.h"
-#include "Picture.h"
-#include "Tool.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "core/Picture.h"
+#include "tools/Tool.h"
+#include "data/Workspace.h"
 
 namespace vt::tool {
 namespace {

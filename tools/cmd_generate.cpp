@@ -1,5 +1,5 @@
-#include "DeclarationArgs.h"
-#include "GenerateDeclaration.h"
+#include "tools/DeclarationArgs.h"
+#include "exchange/GenerateDeclaration.h"
 
 namespace vt::tool {
 namespace {

@@ -1,5 +1,5 @@
-#include "Importer.h"
-#include "Tool.h"
+#include "exchange/Importer.h"
+#include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {

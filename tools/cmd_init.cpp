@@ -1,5 +1,5 @@
-#include "Startup.h"
-#include "Tool.h"
+#include "data/Startup.h"
+#include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {

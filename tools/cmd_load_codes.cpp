@@ -1,6 +1,6 @@
-#include "LoadCodes.h"
-#include "Tool.h"
-#include "Workspace.h"
+#include "data/LoadCodes.h"
+#include "tools/Tool.h"
+#include "data/Workspace.h"
 
 namespace vt::tool {
 namespace {

@@ -1,5 +1,5 @@
-#include "DeclarationArgs.h"
-#include "PrintPreparation.h"
+#include "tools/DeclarationArgs.h"
+#include "exchange/PrintPreparation.h"
 
 namespace vt::tool {
 namespace {

@@ -2,10 +2,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "DeclarationArgs.h"
-#include "ImprimeDeclaracion.h"
-#include "PrintPreparation.h"
-#include "ReportPrinting.h"
+#include "tools/DeclarationArgs.h"
+#include "report/ImprimeDeclaracion.h"
+#include "exchange/PrintPreparation.h"
+#include "desk/PagePrinting.h"
 
 namespace vt::tool {
 namespace {

@@ -1,5 +1,5 @@
-#include "Tool.h"
-#include "Verifier.h"
+#include "tools/Tool.h"
+#include "exchange/Verifier.h"
 
 namespace vt::tool {
 namespace {

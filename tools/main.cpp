@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "DataSource.h"
-#include "Tool.h"
+#include "data/DataSource.h"
+#include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {

@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "FrameTest.h"
-#include "ListWindow.h"
-#include "MainFrame.h"
-#include "Program.h"
-#include "ScriptedDesk.h"
-#include "Startup.h"
+#include "tests/app/FrameTest.h"
+#include "listform/ListWindow.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "core/ScriptedDesk.h"
+#include "data/Startup.h"
 
 namespace vt {
 namespace {

@@ -6,13 +6,13 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include "BrowseDeclaracion.h"
-#include "FormDriving.h"
-#include "Forms.h"
-#include "MasterLists.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "Verifier.h"
+#include "windows/BrowseDeclaracion.h"
+#include "tests/support/FormDriving.h"
+#include "windows/Forms.h"
+#include "windows/MasterLists.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "exchange/Verifier.h"
 
 namespace vt {
 namespace {

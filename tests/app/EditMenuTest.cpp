@@ -11,13 +11,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "FormWindow.h"
-#include "FrameTest.h"
-#include "ListWindow.h"
-#include "MainFrame.h"
-#include "Program.h"
-#include "Startup.h"
-#include "TestFolder.h"
+#include "listform/FormWindow.h"
+#include "tests/app/FrameTest.h"
+#include "listform/ListWindow.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

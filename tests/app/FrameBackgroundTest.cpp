@@ -6,13 +6,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "GuiScript.h"
-#include "Hosting.h"
-#include "MainFrame.h"
-#include "Program.h"
-#include "QtDesk.h"
-#include "Startup.h"
-#include "TestFolder.h"
+#include "tests/support/GuiScript.h"
+#include "desk/Hosting.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "desk/QtDesk.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "MainFrame.h"
-#include "Program.h"
-#include "ScriptedDesk.h"
-#include "Startup.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "core/ScriptedDesk.h"
+#include "data/Startup.h"
 
 namespace vt::test {
 

@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,13 +11,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "FormWindow.h"
-#include "FrameTest.h"
-#include "ListWindow.h"
-#include "Procedures.h"
-#include "Program.h"
-#include "Startup.h"
-#include "TestFolder.h"
+#include "listform/FormWindow.h"
+#include "tests/app/FrameTest.h"
+#include "listform/ListWindow.h"
+#include "listform/Procedures.h"
+#include "app/Program.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

@@ -14,15 +14,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "GuiScript.h"
-#include "ListWindow.h"
-#include "MainFrame.h"
-#include "MasterLists.h"
-#include "Program.h"
-#include "QtDesk.h"
-#include "ReportPrinting.h"
-#include "Startup.h"
-#include "TestFolder.h"
+#include "tests/support/GuiScript.h"
+#include "listform/ListWindow.h"
+#include "app/MainFrame.h"
+#include "windows/MasterLists.h"
+#include "app/Program.h"
+#include "desk/QtDesk.h"
+#include "desk/PagePrinting.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

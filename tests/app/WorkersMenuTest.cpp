@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "FormWindow.h"
-#include "ListWindow.h"
-#include "MainFrame.h"
-#include "Program.h"
-#include "ScriptedDesk.h"
-#include "Startup.h"
+#include "listform/FormWindow.h"
+#include "listform/ListWindow.h"
+#include "app/MainFrame.h"
+#include "app/Program.h"
+#include "core/ScriptedDesk.h"
+#include "data/Startup.h"
 
 namespace vt {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 using namespace vt;
 

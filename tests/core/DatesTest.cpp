@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "Dates.h"
+#include "core/Dates.h"
 
 using namespace vt;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Dates.h"
-#include "Picture.h"
+#include "core/Dates.h"
+#include "core/Picture.h"
 
 using namespace vt;
 

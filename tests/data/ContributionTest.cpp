@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Contribution.h"
-#include "Dates.h"
+#include "data/Contribution.h"
+#include "core/Dates.h"
 
 namespace vt {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Workspace.h"
+#include "data/Workspace.h"
 
 namespace vt::test {
 

@@ -1,4 +1,4 @@
-#include "CrashVfs.h"
+#include "tests/data/CrashVfs.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

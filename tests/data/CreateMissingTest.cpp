@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "RecordStore.h"
-#include "TestFolder.h"
-#include "Workspace.h"
+#include "data/RecordStore.h"
+#include "tests/support/TestFolder.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

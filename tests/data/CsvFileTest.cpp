@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "CsvFile.h"
+#include "data/CsvFile.h"
 
 using namespace vt;
 

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "DataSource.h"
-#include "ScriptedDesk.h"
-#include "Workspace.h"
+#include "data/DataSource.h"
+#include "core/ScriptedDesk.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "Dates.h"
-#include "DeclarationLines.h"
-#include "TestFolder.h"
+#include "core/Dates.h"
+#include "data/DeclarationLines.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

@@ -15,11 +15,11 @@
 #include <iostream>
 #include <string>
 
-#include "CrashScenario.h"
-#include "CrashVfs.h"
-#include "RecordStore.h"
-#include "ScriptedDesk.h"
-#include "Workspace.h"
+#include "tests/data/CrashScenario.h"
+#include "tests/data/CrashVfs.h"
+#include "data/RecordStore.h"
+#include "core/ScriptedDesk.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

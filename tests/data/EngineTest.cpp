@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "CrashScenario.h"
-#include "TestFolder.h"
+#include "tests/data/CrashScenario.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

@@ -1,10 +1,10 @@
-#include "LoadCodes.h"
+#include "data/LoadCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

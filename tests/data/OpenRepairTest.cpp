@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "OpenRepair.h"
-#include "TestFolder.h"
+#include "data/OpenRepair.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

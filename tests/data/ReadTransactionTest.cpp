@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "TestFolder.h"
-#include "Workspace.h"
+#include "tests/support/TestFolder.h"
+#include "data/Workspace.h"
 
 using namespace vt;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Relations.h"
-#include "TestFolder.h"
+#include "data/Relations.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "DataSource.h"
-#include "Startup.h"
-#include "TestFolder.h"
+#include "data/DataSource.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

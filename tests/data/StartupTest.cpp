@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QSettings>
 
-#include "Startup.h"
-#include "TestFolder.h"
+#include "data/Startup.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

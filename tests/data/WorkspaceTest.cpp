@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 

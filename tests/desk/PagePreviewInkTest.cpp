@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "PagePreview.h"
+#include "desk/PagePreview.h"
 
 namespace vt {
 namespace {

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "GuiScript.h"
-#include "QtDesk.h"
+#include "tests/support/GuiScript.h"
+#include "desk/QtDesk.h"
 
 namespace vt {
 namespace {

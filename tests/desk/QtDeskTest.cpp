@@ -1,4 +1,4 @@
-#include "QtDesk.h"
+#include "desk/QtDesk.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,8 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "GuiScript.h"
-#include "Hosting.h"
+#include "tests/support/GuiScript.h"
+#include "desk/Hosting.h"
 
 namespace vt {
 namespace {

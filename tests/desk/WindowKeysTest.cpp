@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "GuiScript.h"
-#include "Hosting.h"
+#include "tests/support/GuiScript.h"
+#include "desk/Hosting.h"
 
 namespace vt {
 namespace {

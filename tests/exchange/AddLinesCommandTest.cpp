@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "DeclarationLines.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "data/DeclarationLines.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using test::runTool;

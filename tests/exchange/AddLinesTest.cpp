@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "AddLines.h"
-#include "DeclarationLines.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/AddLines.h"
+#include "data/DeclarationLines.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

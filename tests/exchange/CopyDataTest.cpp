@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "GenerateDeclaration.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "exchange/GenerateDeclaration.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "Contribution.h"
-#include "CopyDeclaration.h"
-#include "DeclarationLines.h"
-#include "GenerateDeclaration.h"
-#include "PrintPreparation.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "data/Contribution.h"
+#include "exchange/CopyDeclaration.h"
+#include "data/DeclarationLines.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/PrintPreparation.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Contribution.h"
-#include "DeclarationCodec.h"
-#include "DeclarationFormat.h"
+#include "data/Contribution.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/DeclarationFormat.h"
 
 using namespace vt;
 using namespace vt::exchange;

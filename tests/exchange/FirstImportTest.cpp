@@ -5,9 +5,9 @@
 
 #include <QProcess>
 
-#include "GenerateDeclaration.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/GenerateDeclaration.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DeclarationWriter.h"
-#include "GenerateDeclaration.h"
-#include "Sample.h"
-#include "TextLineFile.h"
-#include "TestFolder.h"
+#include "exchange/DeclarationWriter.h"
+#include "exchange/GenerateDeclaration.h"
+#include "tests/support/Sample.h"
+#include "data/TextLineFile.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

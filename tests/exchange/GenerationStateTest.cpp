@@ -5,12 +5,12 @@
 #include <QFile>
 #include <functional>
 
-#include "DataSource.h"
-#include "DeclarationWriter.h"
-#include "RecordStore.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "TextLineFile.h"
+#include "data/DataSource.h"
+#include "exchange/DeclarationWriter.h"
+#include "data/RecordStore.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "data/TextLineFile.h"
 
 using namespace vt;
 using namespace vt::exchange;

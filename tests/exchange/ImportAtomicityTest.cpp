@@ -6,11 +6,11 @@
 #include <random>
 #include <thread>
 
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Relations.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "data/Relations.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

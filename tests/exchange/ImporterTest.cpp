@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

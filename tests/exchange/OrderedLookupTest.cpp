@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "OrderedLookup.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/OrderedLookup.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

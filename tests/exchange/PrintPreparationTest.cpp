@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PrintPreparation.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/PrintPreparation.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

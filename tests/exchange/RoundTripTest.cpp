@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <random>
 
-#include "DeclarationWriter.h"
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/DeclarationWriter.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -3,11 +3,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Sample.h"
-#include "DataSource.h"
-#include "TestFolder.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "tests/support/Sample.h"
+#include "data/DataSource.h"
+#include "tests/support/TestFolder.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -4,14 +4,14 @@
 
 #include <QProcess>
 
-#include "DeclarationCodec.h"
-#include "Picture.h"
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "ThreeWorkerFile.h"
-#include "Verifier.h"
+#include "exchange/DeclarationCodec.h"
+#include "core/Picture.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "tests/exchange/ThreeWorkerFile.h"
+#include "exchange/Verifier.h"
 
 using namespace vt;
 using namespace vt::exchange;

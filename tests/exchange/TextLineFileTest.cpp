@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Sample.h"
-#include "TestFolder.h"
-#include "TextLineFile.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "data/TextLineFile.h"
 
 using namespace vt;
 

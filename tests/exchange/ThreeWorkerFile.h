@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GenerateDeclaration.h"
-#include "Sample.h"
-#include "TestFolder.h"
+#include "exchange/GenerateDeclaration.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt::sample {
 

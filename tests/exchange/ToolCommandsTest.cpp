@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "Sample.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using test::runTool;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "DeclarationCodec.h"
-#include "GenerateDeclaration.h"
-#include "Sample.h"
-#include "TestFolder.h"
-#include "ThreeWorkerFile.h"
-#include "Verifier.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/GenerateDeclaration.h"
+#include "tests/support/Sample.h"
+#include "tests/support/TestFolder.h"
+#include "tests/exchange/ThreeWorkerFile.h"
+#include "exchange/Verifier.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "Importer.h"
-#include "ScriptedDesk.h"
+#include "exchange/Importer.h"
+#include "core/ScriptedDesk.h"
 
 namespace {
 

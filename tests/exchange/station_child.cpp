@@ -7,10 +7,10 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "Dates.h"
-#include "GenerateDeclaration.h"
-#include "Importer.h"
-#include "ScriptedDesk.h"
+#include "core/Dates.h"
+#include "exchange/GenerateDeclaration.h"
+#include "exchange/Importer.h"
+#include "core/ScriptedDesk.h"
 
 using namespace vt;
 

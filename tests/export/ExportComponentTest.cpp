@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "ExportComponent.h"
-#include "ExportPages.h"
-#include "ExportTestSupport.h"
-#include "QtExportDialog.h"
-#include "ScriptedDesk.h"
+#include "export/ExportComponent.h"
+#include "export/ExportPages.h"
+#include "tests/export/ExportTestSupport.h"
+#include "export/QtExportDialog.h"
+#include "core/ScriptedDesk.h"
 
 namespace vt {
 namespace {

@@ -2,11 +2,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "Dates.h"
-#include "ExportList.h"
-#include "ExportTable.h"
-#include "ExportTestSupport.h"
-#include "ScriptedDesk.h"
+#include "core/Dates.h"
+#include "export/ExportList.h"
+#include "export/ExportTable.h"
+#include "tests/export/ExportTestSupport.h"
+#include "core/ScriptedDesk.h"
 
 namespace vt {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Dates.h"
-#include "ExportList.h"
-#include "ExportSource.h"
-#include "ExportTable.h"
-#include "ExportTestSupport.h"
-#include "TestFolder.h"
+#include "core/Dates.h"
+#include "export/ExportList.h"
+#include "export/ExportSource.h"
+#include "export/ExportTable.h"
+#include "tests/export/ExportTestSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <zip.h>
 
-#include "ExportSource.h"
+#include "export/ExportSource.h"
 
 #include <ostream>
 

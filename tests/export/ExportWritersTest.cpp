@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "Dates.h"
-#include "ExportTable.h"
-#include "ExportTestSupport.h"
-#include "ExportWriters.h"
+#include "core/Dates.h"
+#include "export/ExportTable.h"
+#include "tests/export/ExportTestSupport.h"
+#include "export/ExportWriters.h"
 
 namespace vt {
 namespace {

@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "DialogUnits.h"
-#include "ExportList.h"
-#include "ExportTestSupport.h"
-#include "GuiScript.h"
-#include "ListExport.h"
-#include "ListWindow.h"
-#include "MasterLists.h"
-#include "TestFolder.h"
+#include "desk/DialogUnits.h"
+#include "export/ExportList.h"
+#include "tests/export/ExportTestSupport.h"
+#include "tests/support/GuiScript.h"
+#include "listform/ListExport.h"
+#include "listform/ListWindow.h"
+#include "windows/MasterLists.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "ExportTable.h"
+#include "export/ExportTable.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

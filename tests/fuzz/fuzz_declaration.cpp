@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "DeclarationCodec.h"
-#include "DeclarationReader.h"
-#include "Verifier.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/DeclarationReader.h"
+#include "exchange/Verifier.h"
 
 namespace {
 

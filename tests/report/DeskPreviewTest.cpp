@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ImprimeDeclaracion.h"
-#include "QtDesk.h"
-#include "RecordingPrinter.h"
-#include "ReportSupport.h"
-#include "TestFolder.h"
+#include "report/ImprimeDeclaracion.h"
+#include "desk/QtDesk.h"
+#include "tests/report/RecordingPrinter.h"
+#include "tests/report/ReportSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

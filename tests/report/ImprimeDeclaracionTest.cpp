@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "ImprimeDeclaracion.h"
-#include "RecordingPrinter.h"
-#include "ReportSupport.h"
-#include "TestFolder.h"
+#include "report/ImprimeDeclaracion.h"
+#include "tests/report/RecordingPrinter.h"
+#include "tests/report/ReportSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace vt {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <set>
 
-#include "PagePreview.h"
+#include "desk/PagePreview.h"
 
 namespace vt {
 namespace {

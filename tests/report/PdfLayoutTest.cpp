@@ -5,8 +5,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "ReportPrinting.h"
-#include "ReportSupport.h"
+#include "desk/PagePrinting.h"
+#include "tests/report/ReportSupport.h"
 
 namespace vt {
 namespace {

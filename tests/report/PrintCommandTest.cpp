@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "ReportSupport.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "tests/report/ReportSupport.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace vt {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPicture>
 
-#include "RecordingPrinter.h"
+#include "tests/report/RecordingPrinter.h"
 
 namespace vt {
 namespace {

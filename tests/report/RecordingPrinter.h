@@ -4,7 +4,7 @@
 #include <QPicture>
 #include <vector>
 
-#include "ReportPrinting.h"
+#include "desk/PagePrinting.h"
 
 namespace vt::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReportSupport.h"
+#include "tests/report/ReportSupport.h"
 
 namespace vt {
 namespace {

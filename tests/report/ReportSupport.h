@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "DeclarationReport.h"
-#include "Dates.h"
+#include "report/DeclarationReport.h"
+#include "core/Dates.h"
 
 namespace vt::test {
 

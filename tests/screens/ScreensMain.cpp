@@ -17,15 +17,15 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Contribution.h"
-#include "FormWindow.h"
-#include "Hosting.h"
-#include "ListWindow.h"
-#include "MainFrame.h"
-#include "MasterLists.h"
-#include "Program.h"
-#include "QtDesk.h"
-#include "Startup.h"
+#include "data/Contribution.h"
+#include "listform/FormWindow.h"
+#include "desk/Hosting.h"
+#include "listform/ListWindow.h"
+#include "app/MainFrame.h"
+#include "windows/MasterLists.h"
+#include "app/Program.h"
+#include "desk/QtDesk.h"
+#include "data/Startup.h"
 
 namespace {
 

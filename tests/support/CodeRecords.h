@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Layouts.h"
-#include "Workspace.h"
+#include "data/Layouts.h"
+#include "data/Workspace.h"
 
 namespace vt::test {
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "ScriptedDesk.h"
-#include "TestServer.h"
-#include "Workspace.h"
+#include "core/ScriptedDesk.h"
+#include "tests/support/TestServer.h"
+#include "data/Workspace.h"
 
 namespace vt::test {
 

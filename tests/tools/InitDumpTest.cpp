@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "Dates.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "core/Dates.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using test::runTool;

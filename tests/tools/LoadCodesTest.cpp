@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "CodeRecords.h"
-#include "Layouts.h"
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "tests/support/CodeRecords.h"
+#include "data/Layouts.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using test::runTool;

@@ -5,8 +5,8 @@
 
 #include <QFile>
 
-#include "TestFolder.h"
-#include "ToolRun.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using test::runTool;

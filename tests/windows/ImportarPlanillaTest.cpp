@@ -1,0 +1,101 @@
+#include "windows/ImportarPlanilla.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/Dates.h"
+#include "data/DeclarationLines.h"
+#include "tests/support/TestFolder.h"
+
+namespace vt {
+namespace {
+
+// Company 2143256 with worker 1 DO 4444444 and an empty declaration of
+// March 2014.
+void seed(Workspace& ws) {
+  Trabajadores& w = ws.rec<Label::Trabajadores>();
+  w.PAIS = 1;
+  w.TIPO = "DO";
+  w.DOCUMENTO = "4444444";
+  ASSERT_TRUE(ws.add(Label::Trabajadores));
+  Declaracion& d = ws.rec<Label::Declaracion>();
+  d.BPS = "2143256";
+  d.RUT = "210000000012";
+  d.MES = *makeMonth(3, 2014);
+  ASSERT_TRUE(ws.add(Label::Declaracion));
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+TEST(ImportarPlanilla, AddsTheFileChosenToTheDeclarationAndStaysOpen) {
+  test::TestFolder folder;
+  seed(*folder.workspace());
+  write(folder.file("marzo.csv"),
+        "pais;tipo;documento;declara;concepto;tiporemuneracion;tipoaporta;jornales;haberes;otroshaberes;"
+        "tipoaportacion;totaltickets\r\n1;DO;4444444;1;1;1;4;30;1000,50;0;3;200\r\n");
+  write(folder.file("mal.csv"),
+        "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,OTROSHABERES,"
+        "TIPOAPORTACION\n1,DO,4444444,1,1,1,4,30,1000,0,1\n");
+  ImportarPlanilla w(folder.workspace());
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* bps = w.findChild<QLineEdit*>("DEC:BPS");
+  auto* mes = w.findChild<QLineEdit*>("DEC:MES");
+  auto* path = w.findChild<QLineEdit*>("L:ARCHIVO");
+  auto* add = w.findChild<QPushButton*>("AgregarLineas");
+  ASSERT_TRUE(bps && mes && path && add && w.findChild<QLineEdit*>("DEC:BPSSUB"));
+  EXPECT_EQ("Importar Planilla", w.windowTitle());
+  EXPECT_EQ("Agregar Líneas", add->text());
+
+  // The file dialog offers CSV files; cancelling it keeps the path.
+  folder.desk.fileAnswers = {folder.file("marzo.csv"), QString()};
+  QTest::mouseClick(w.findChild<QPushButton*>("LookupArchivo"), Qt::LeftButton);
+  QTest::mouseClick(w.findChild<QPushButton*>("LookupArchivo"), Qt::LeftButton);
+  EXPECT_EQ(folder.file("marzo.csv"), path->text());
+  ASSERT_EQ(2u, folder.desk.fileRequests.size());
+  ASSERT_EQ(1, folder.desk.fileRequests[0].filters.size());
+  EXPECT_EQ("*.csv", folder.desk.fileRequests[0].filters[0].second);
+
+  // Without a month nothing is read.
+  QTest::keyClicks(bps, "2143256");
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(QStringList{"ATENCION / Debe Indicar el Mes"}, folder.desk.lines());
+  EXPECT_EQ(mes, QApplication::focusWidget());
+
+  QTest::keyClicks(mes, "03/2014");
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(2u, folder.desk.messages.size());
+  EXPECT_EQ("Se agregaron 1 líneas a la declaración|Total de Declaraciones: 1", folder.desk.messages[1].text);
+  std::vector<DeclaraTra> lines;
+  auto ws = folder.workspace();
+  ASSERT_TRUE(DeclarationLines(*ws, "2143256", "", *makeMonth(3, 2014)).readAll(lines));
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_DOUBLE_EQ(1200.5, lines[0].TOTALIMPONIBLE);
+  EXPECT_DOUBLE_EQ((1200.5 - 200) * 0.01 / 2 + (1200.5 * 0.01 - 1200.5 * 0.01 / 2), lines[0].APORTACION);
+  EXPECT_FALSE(w.hasFinished());
+
+  // A bad row: its problem is shown and nothing more is stored.
+  path->setText(folder.file("mal.csv"));
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(3u, folder.desk.messages.size());
+  EXPECT_EQ("No se agregó ninguna línea|Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación",
+            folder.desk.messages[2].text);
+  lines.clear();
+  ASSERT_TRUE(DeclarationLines(*ws, "2143256", "", *makeMonth(3, 2014)).readAll(lines));
+  EXPECT_EQ(1u, lines.size());
+
+  QTest::mouseClick(w.findChild<QPushButton*>("Salir"), Qt::LeftButton);
+  EXPECT_TRUE(w.hasFinished());
+}
+
+}  // namespace
+}  // namespace vt

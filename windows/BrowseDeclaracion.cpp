@@ -1,0 +1,132 @@
+#include "windows/BrowseDeclaracion.h"
+
+#include "exchange/CopyDeclaration.h"
+#include "exchange/DeclarationCodec.h"
+#include "exchange/GenerateDeclaration.h"
+#include "listform/Halt.h"
+#include "report/ImprimeDeclaracion.h"
+#include "listform/ListExport.h"
+#include "listform/ListIcons.h"
+#include "listform/ListWindow.h"
+#include "windows/PidoMes.h"
+#include "exchange/PrintPreparation.h"
+#include "listform/Procedures.h"
+#include "data/Workspace.h"
+
+namespace vt {
+namespace {
+
+const Declaracion& declarationOf(const char* record) { return *reinterpret_cast<const Declaracion*>(record); }
+
+// Loads what the actions work on; false when the action must not run.
+bool loadForAction(ListWindow& list) {
+  Workspace& ws = list.workspace();
+  const Row* row = list.model().row(list.current());
+  if (!row) {
+    // Nothing highlighted: no stale declaration may be acted on.
+    ws.clear(Label::Declaracion);
+    ws.clear(Label::Empresa);
+    return true;
+  }
+  const Row highlighted = *row;
+  if (Status s = list.loadHighlighted(); !s.ok()) {
+    if (s.code != err::NotFound && s.code != err::NoRecord) ws.message(QStringLiteral("ATENCION"), s.text);
+    list.refillAt(highlighted.record.data(), highlighted.rowid);
+    return false;
+  }
+  exchange::loadDeclarationCompany(ws);
+  return true;
+}
+
+std::vector<ColumnDecl> columns() {
+  return {
+      {"Mes", 39, Qt::AlignRight, "MES", "@d14", Qt::AlignHCenter},
+      {"BPS", 60, Qt::AlignLeft, "BPS", "@s14", {}, "Empresa"},
+      {"RUT", 60, Qt::AlignLeft, "RUT", "@s14", {}, "Empresa"},
+      {.header = "Nombre",
+       .width = 160,
+       .align = Qt::AlignLeft,
+       .field = "NOMBRE",
+       .picture = "@s40",
+       .headerAlign = Qt::AlignLeft,
+       .group = "Empresa",
+       .join = 0},
+      // The contract mark: the icon alone, the number behind it not shown.
+      {.header = "",
+       .width = 15,
+       .align = Qt::AlignRight,
+       .field = nullptr,
+       .picture = nullptr,
+       .value = [](Workspace&, const char*) { return QString(); },
+       .icon = [](const char* r) { return declarationOf(r).CONTRATISTA == 1 ? checkMarkIcon() : QIcon(); }},
+      {"BPS", 60, Qt::AlignLeft, "BPSSUB", "@s14", {}, "Contrata"},
+      {"RUT", 60, Qt::AlignLeft, "RUTSUB", "@s14", {}, "Contrata"},
+  };
+}
+
+}  // namespace
+
+const ListDecl& browseDeclaracion() {
+  static const ListDecl d{
+      .name = "BrowseDeclaracion",
+      .procedure = "Declaracion",
+      .title = "Declaraciones",
+      .label = Label::Declaracion,
+      .status = "Browsing the Declaracion file",
+      .columns = columns(),
+      .tabs = {{"Por BPS y  Mes", Declaracion::CLAVEBPSBPSSUBMES.index, "BPS"}},
+      .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Export, buttons::Close},
+      .form = "FichaDeclaracion",
+      .width = 490,
+      .height = 200,
+      .joins = {{Label::Empresa, Empresa::CLAVEBPSRUT.index,
+                 [](const char* row, char* probe) {
+                   Empresa& e = *reinterpret_cast<Empresa*>(probe);
+                   e.BPS = declarationOf(row).BPS;
+                   e.RUT = declarationOf(row).RUT;
+                 }}},
+      .actions = {{"Imprimir", "Imprimir", "", imprimirDeclaracion},
+                  {"Generar Archivo", "GenerarArchivo", "", generarArchivo},
+                  {"Copiar Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
+  };
+  return d;
+}
+
+void registerDeclarationsExport() {
+  registerJoinedListExport("BrowseDeclaracion", exportDeclaraciones(), [](const Row& r, const JoinedRecords& j) {
+    return declarationsRow(declarationOf(r.record.data()), *reinterpret_cast<const Empresa*>(j.at(0).data()));
+  });
+}
+
+void openBrowseDeclaracion(std::unique_ptr<Workspace> ws) {
+  static const bool registered = (registerDeclarationsExport(), true);
+  (void)registered;
+  singleWindow("BrowseDeclaracion",
+               [](std::unique_ptr<Workspace> w) { openMenuList(std::move(w), browseDeclaracion()); })(std::move(ws));
+}
+
+void imprimirDeclaracion(ListWindow& list) {
+  if (!loadForAction(list)) return;
+  Workspace& ws = list.workspace();
+  if (!exchange::preparePrint(ws).ok()) return;
+  const ImprimeResult r = ImprimeDeclaracion(ws).run();
+  if (!r.halt.isEmpty()) haltProgram(r.halt);
+}
+
+void generarArchivo(ListWindow& list) {
+  if (!loadForAction(list)) return;
+  exchange::generateDeclaration(list.workspace(), true);
+}
+
+void copiarDeclaracion(ListWindow& list) {
+  if (!loadForAction(list)) return;
+  Workspace& ws = list.workspace();
+  if (exchange::noDeclaration(ws)) return;
+  pidoMes(ws);
+  if (exchange::copyDeclaration(ws, G_MES) != exchange::CopyOutcome::Copied) return;
+  Declaracion copy = ws.rec<Label::Declaracion>();
+  copy.MES = G_MES;
+  list.refillAt(reinterpret_cast<const char*>(&copy), 0);
+}
+
+}  // namespace vt

@@ -1,0 +1,124 @@
+#include "windows/ImportarPlanilla.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "exchange/AddLines.h"
+#include "desk/DialogUnits.h"
+#include "listform/FocusMark.h"
+#include "core/Picture.h"
+#include "data/Workspace.h"
+
+namespace vt {
+
+ImportarPlanilla::ImportarPlanilla(std::unique_ptr<Workspace> ws, QWidget* parent)
+    : Window(parent), m_ws(std::move(ws)) {
+  setObjectName(QStringLiteral("ImportarPlanilla"));
+  setWindowTitle(QStringLiteral("Importar Planilla"));
+  m_ws->setProcedure(QStringLiteral("ImportarPlanilla"));
+  const DialogUnits du = DialogUnits::of(font());
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(du.px(14), du.py(8), du.px(8), du.py(8));
+  outer->setSpacing(du.py(6));
+
+  auto* text = new QLabel(QStringLiteral("Este proceso agrega a una declaración existente las líneas de una planilla "
+                                         "de sueldos en formato CSV."),
+                          this);
+  text->setWordWrap(true);
+  outer->addWidget(text);
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(du.px(4));
+  auto entry = [&](int row, const QString& prompt, const QString& name, int maxLength) {
+    auto* label = new QLabel(prompt, this);
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    label->setBuddy(e);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(e, row, 1);
+    return e;
+  };
+  m_bps = entry(0, QStringLiteral("Nro de Empresa en BPS:"), QStringLiteral("DEC:BPS"), 14);
+  m_mes = entry(1, QStringLiteral("Mes:"), QStringLiteral("DEC:MES"), 7);
+  m_mes->setPlaceholderText(QStringLiteral("mm/aaaa"));
+  m_bpssub = entry(2, QStringLiteral("BPS de Contratista:"), QStringLiteral("DEC:BPSSUB"), 14);
+  m_archivo = entry(3, QStringLiteral("Archivo :"), QStringLiteral("L:ARCHIVO"), 199);
+  auto* lookup = new QPushButton(this);
+  lookup->setObjectName(QStringLiteral("LookupArchivo"));
+  lookup->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  lookup->setAutoDefault(false);
+  lookup->setToolTip(QStringLiteral("Seleccione la Planilla"));
+  grid->addWidget(lookup, 3, 2);
+  grid->setColumnStretch(1, 1);
+  outer->addLayout(grid);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  m_add = new QPushButton(QStringLiteral("Agregar Líneas"), this);
+  m_add->setObjectName(QStringLiteral("AgregarLineas"));
+  m_add->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  m_add->setAutoDefault(false);
+  auto* salir = new QPushButton(QStringLiteral("Salir"), this);
+  salir->setObjectName(QStringLiteral("Salir"));
+  salir->setAutoDefault(false);
+  buttons->addWidget(m_add);
+  buttons->addWidget(salir);
+  outer->addLayout(buttons);
+  outer->addStretch(1);
+
+  connect(lookup, &QPushButton::clicked, this, &ImportarPlanilla::chooseFile);
+  connect(m_add, &QPushButton::clicked, this, &ImportarPlanilla::runAdd);
+  connect(salir, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
+  new FocusMark(this);
+  setDesignedSize(du.size(260, 120).expandedTo(sizeHint()));
+}
+
+ImportarPlanilla::~ImportarPlanilla() = default;
+
+void ImportarPlanilla::chooseFile() {
+  FileRequest r;
+  r.title = QStringLiteral("Seleccione la Planilla");
+  r.filters = {{QStringLiteral("CSV Files"), QStringLiteral("*.csv")}};
+  r.initialPath = m_archivo->text();
+  if (const auto chosen = m_ws->desk().chooseFile(r)) m_archivo->setText(*chosen);
+}
+
+void ImportarPlanilla::runAdd() {
+  if (m_running) return;
+  const QString atencion = QStringLiteral("ATENCION");
+  const std::optional<int32_t> month = Picture::of("@d14").parseDate(m_mes->text().trimmed());
+  if (!month || *month == 0) {
+    m_ws->message(atencion, QStringLiteral("Debe Indicar el Mes"));
+    m_mes->setFocus();
+    return;
+  }
+  Text<14> bps, bpssub;
+  if (m_bps->text().trimmed().isEmpty() || !bps.setText(m_bps->text().trimmed())) {
+    m_ws->message(atencion, QStringLiteral("Debe Indicar el BPS"));
+    m_bps->setFocus();
+    return;
+  }
+  if (!bpssub.setText(m_bpssub->text().trimmed())) {
+    m_ws->message(atencion, QStringLiteral("Debe Indicar el BPS"));
+    m_bpssub->setFocus();
+    return;
+  }
+  if (m_archivo->text().trimmed().isEmpty()) {
+    m_ws->message(atencion, QStringLiteral("Debe Indicar el Archivo"));
+    m_archivo->setFocus();
+    return;
+  }
+  m_running = true;
+  m_add->setEnabled(false);
+  exchange::addLinesFromFile(*m_ws, bps, bpssub, *month, m_archivo->text().trimmed());
+  m_add->setEnabled(true);
+  m_running = false;
+}
+
+}  // namespace vt
