@@ -77,6 +77,10 @@ class RecordStore {
     return {};
   }
   virtual void endRead() {}
+
+  // The most files one transaction or read transaction may hold (the
+  // embedded engine attaches at most ten to a connection).
+  virtual int filesPerTransaction() const { return kDiskFileCount; }
 };
 
 // The SQLite implementation: a connection whose main database is the

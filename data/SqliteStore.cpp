@@ -959,6 +959,7 @@ class SqliteStore final : public RecordStore {
   }
 
   bool inTransaction() const override { return m_depth > 0; }
+  int filesPerTransaction() const override { return kMaxAttached; }
 
  private:
   QString m_folder;
