@@ -268,7 +268,7 @@ BackupResult backUp(const QString& folder, const DataSource& source, const QStri
                                : QDir(folder).absolutePath();
   m.reason = kindReason(kind);
   {
-    auto copies = makeSqliteStore(files);
+    auto copies = makeSqliteStore(files, Durability::WorkFiles);
     for (const Snapshot::Part& p : snap.parts()) {
       const LabelDef& d = fileDef(p.file);
       progress->setText(QStringLiteral("Copiando %1...").arg(fileName(d)));

@@ -144,7 +144,7 @@ Status restoreToFolder(const QString& folder, RecordStore& reader, const Staging
   int64_t done = 0, total = 0;
   for (const ArchivedFile& a : m.files) total += a.records;
   {
-    auto store = makeSqliteStore(made);
+    auto store = makeSqliteStore(made, Durability::WorkFiles);
     for (const ArchivedFile& a : m.files) {
       Status s = store->createFile(a.file);
       if (!s) s = failed(QStringLiteral("No se puede crear %1").arg(a.label), s);
@@ -306,13 +306,20 @@ RestoreResult restoreBackup(const QString& folder, const QString& zipPath, bool 
 
 void finishInterruptedRestore(const QString& folder) {
   const QString journal = QDir(folder).filePath(kJournal);
-  if (!QFileInfo::exists(journal)) return;
-  // The restore that wrote it may still be putting its files in place: it
-  // holds the folder's writers meanwhile.
-  auto lock = makeSqliteStore(folder);
-  const bool held = lock->begin({}, kLockWaitMs, false).ok();
-  if (QFileInfo::exists(journal)) applyJournal(folder);
-  if (held) lock->rollback();
+  const QString unfinished = journal + QStringLiteral(".nueva");
+  if (QFileInfo::exists(journal) || QFileInfo::exists(unfinished)) {
+    // The restore that wrote it may still be putting its files in place: it
+    // holds the folder's writers meanwhile.
+    auto lock = makeSqliteStore(folder);
+    const bool held = lock->begin({}, kLockWaitMs, false).ok();
+    if (QFileInfo::exists(journal)) applyJournal(folder);
+    // A journal not yet whole: the restore died before it began to put
+    // anything in place.
+    if (held) QFile::remove(unfinished);
+    if (held) lock->rollback();
+  }
+  // What a restore killed before that point made beside the data goes.
+  StagingFolder::sweep(folder, kStagingPrefix);
 }
 
 }  // namespace vt
