@@ -2,13 +2,11 @@
 
 #include <QString>
 
-#ifndef VANTU_VERSION
-#define VANTU_VERSION "0"
-#endif
-
 namespace vt {
 
-// The program's version, as the build names it ("3.7").
-inline QString programVersion() { return QStringLiteral(VANTU_VERSION); }
+// The program's version, as the build names it (the project's version in
+// the top CMakeLists.txt): the frame's title, About, `--version` and the
+// backups' manifest all read it here.
+inline QString programVersion() { return QStringLiteral(VT_VERSION); }
 
 }  // namespace vt

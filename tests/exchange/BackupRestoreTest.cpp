@@ -163,7 +163,7 @@ TEST_P(BackupRestore, aDataSetComesBackWholeIntoAnEmptyFolderAndAnEmptySchema) {
   Manifest m;
   ASSERT_TRUE(readManifest(archive, m));
   EXPECT_EQ(GetParam() == test::Engine::Server ? "PostgreSQL" : "SQLite", m.engine);
-  EXPECT_EQ(QLatin1String(VANTU_VERSION), m.version);
+  EXPECT_EQ(QLatin1String(VT_VERSION), m.version);
   EXPECT_EQ(kDeclarations, m.records(DiskFile::Declaracion));
   const std::vector<QByteArray> files = generated(source);
 
