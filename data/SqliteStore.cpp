@@ -125,7 +125,7 @@ struct StoredValues {
 
 class SqliteStore final : public RecordStore {
  public:
-  explicit SqliteStore(const QString& folder) : m_folder(folder) {
+  SqliteStore(const QString& folder, bool workFiles) : m_folder(folder), m_workFiles(workFiles) {
     const QString path = QDir(folder).filePath(QStringLiteral("VT.db"));
     // A folder or a pipe under the catalog's name is neither opened (a pipe
     // would hold every open) nor taken for a catalog that cannot be
@@ -173,6 +173,10 @@ class SqliteStore final : public RecordStore {
       m_catalogReadOnly = true;
     }
     sqlite3_extended_result_codes(m_db, 1);
+    if (m_workFiles) {
+      sqlite3_exec(m_db, "PRAGMA main.synchronous=OFF", nullptr, nullptr, nullptr);
+      sqlite3_exec(m_db, "PRAGMA main.journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    }
   }
 
   ~SqliteStore() override {
@@ -231,6 +235,10 @@ class SqliteStore final : public RecordStore {
     if (rc != SQLITE_DONE) return sqlError(rc);
     m_attached.insert(int(f), readOnly);
     touch(f);
+    if (m_workFiles && !readOnly) {
+      exec(QStringLiteral("PRAGMA ") + schema(f) + QStringLiteral(".synchronous=OFF"));
+      exec(QStringLiteral("PRAGMA ") + schema(f) + QStringLiteral(".journal_mode=MEMORY"));
+    }
     return {};
   }
 
@@ -1004,9 +1012,11 @@ class SqliteStore final : public RecordStore {
   }
 
   bool inTransaction() const override { return m_depth > 0; }
+  int filesPerTransaction() const override { return kMaxAttached; }
 
  private:
   QString m_folder;
+  bool m_workFiles = false;
   sqlite3* m_db = nullptr;
   bool m_catalogReadOnly = false;
   QHash<int, bool> m_attached;  // file -> read-only
@@ -1027,8 +1037,8 @@ std::unique_ptr<Cursor> SqliteStore::cursor(DiskFile f, KeyNo key) {
 
 }  // namespace
 
-std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder) {
-  return std::make_unique<SqliteStore>(folder);
+std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder, Durability d) {
+  return std::make_unique<SqliteStore>(folder, d == Durability::WorkFiles);
 }
 
 }  // namespace vt
