@@ -18,11 +18,13 @@ class PollingProgress : public Progress {
 
 Button GatheringDesk::message(const Message& m) {
   messages.push_back(m);
+  if (m_shown) return m_shown->message(m);
   if (m.buttons & Yes) return Yes;
   return m.defaultButton;
 }
 
-std::unique_ptr<Progress> GatheringDesk::progress(const QString&, bool) {
+std::unique_ptr<Progress> GatheringDesk::progress(const QString& title, bool cancellable) {
+  if (m_shown) return m_shown->progress(title, cancellable);
   return std::make_unique<PollingProgress>(m_outer);
 }
 

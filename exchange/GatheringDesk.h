@@ -19,9 +19,12 @@ namespace vt::exchange {
 // progress windows show nothing of their own: each poll lets `outer` (the
 // run's own progress, when given) handle its events and hands on its
 // cancel, so the run stays drawn and can be stopped inside a long step.
+// With `shown`, every message is also shown there, which answers it, and
+// progress windows are that desk's: a run of one file keeps its messages
+// for its row and shows them as they come.
 class GatheringDesk : public Desk {
  public:
-  explicit GatheringDesk(Progress* outer = nullptr) : m_outer(outer) {}
+  explicit GatheringDesk(Progress* outer = nullptr, Desk* shown = nullptr) : m_outer(outer), m_shown(shown) {}
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
 
@@ -31,6 +34,7 @@ class GatheringDesk : public Desk {
 
  private:
   Progress* m_outer;
+  Desk* m_shown;
 };
 
 // Sends a workspace's messages to another desk while it lives.

@@ -83,6 +83,43 @@ QStringList declarationFilesOf(const QStringList& paths, QString& problem) {
   return out;
 }
 
+ImportRow importOneFile(Workspace& ws, const QString& path, Progress* progress, bool show) {
+  GatheringDesk gathered(progress, show ? &ws.desk() : nullptr);
+  ImportResult imported;
+  {
+    DeskInUse use(ws, gathered);
+    if (show) imported = importFile(ws, path, progress);
+    else imported = importFile(ws, path, gathered.progress(QString(), true).get());
+  }
+  ImportRow row;
+  row.path = path;
+  row.messages = gathered.texts();
+  row.declaration = declarationText(imported.verification);
+  row.lines = imported.verification.workers;
+  const QString first = row.messages.isEmpty() ? QString() : row.messages.first();
+  switch (imported.outcome) {
+    case ImportResult::Outcome::Completed: row.outcome = ImportRow::Outcome::Stored; break;
+    case ImportResult::Outcome::ChecksFailed:
+      row.outcome = ImportRow::Outcome::Refused;
+      row.detail = first.section(u'|', 0, 0);
+      if (imported.verification.errors > 1)
+        row.detail += QStringLiteral(" (y %1 más)").arg(imported.verification.errors - 1);
+      break;
+    case ImportResult::Outcome::AlreadyStored: row.outcome = ImportRow::Outcome::AlreadyStored; break;
+    case ImportResult::Outcome::Cancelled:
+      // A lock not had says so; a cancel of the user says nothing.
+      row.outcome = row.messages.isEmpty() ? ImportRow::Outcome::Cancelled : ImportRow::Outcome::Failed;
+      row.detail = first;
+      break;
+    case ImportResult::Outcome::FileChanged:
+    case ImportResult::Outcome::Failed:
+      row.outcome = ImportRow::Outcome::Failed;
+      row.detail = first;
+      break;
+  }
+  return row;
+}
+
 ImportFilesResult importFiles(Workspace& ws, const QStringList& paths, Progress* progress) {
   ImportFilesResult result;
   const QStringList files = declarationFilesOf(paths, result.problem);
@@ -96,38 +133,7 @@ ImportFilesResult importFiles(Workspace& ws, const QStringList& paths, Progress*
         break;
       }
     }
-    GatheringDesk gathered(progress);
-    ImportResult imported;
-    {
-      DeskInUse use(ws, gathered);
-      imported = importFile(ws, path, gathered.progress(QString(), true).get());
-    }
-    ImportRow row;
-    row.path = path;
-    row.messages = gathered.texts();
-    row.declaration = declarationText(imported.verification);
-    row.lines = imported.verification.workers;
-    const QString first = row.messages.isEmpty() ? QString() : row.messages.first();
-    switch (imported.outcome) {
-      case ImportResult::Outcome::Completed: row.outcome = ImportRow::Outcome::Stored; break;
-      case ImportResult::Outcome::ChecksFailed:
-        row.outcome = ImportRow::Outcome::Refused;
-        row.detail = first.section(u'|', 0, 0);
-        if (imported.verification.errors > 1)
-          row.detail += QStringLiteral(" (y %1 más)").arg(imported.verification.errors - 1);
-        break;
-      case ImportResult::Outcome::AlreadyStored: row.outcome = ImportRow::Outcome::AlreadyStored; break;
-      case ImportResult::Outcome::Cancelled:
-        // A lock not had says so; a cancel of the user says nothing.
-        row.outcome = row.messages.isEmpty() ? ImportRow::Outcome::Cancelled : ImportRow::Outcome::Failed;
-        row.detail = first;
-        break;
-      case ImportResult::Outcome::FileChanged:
-      case ImportResult::Outcome::Failed:
-        row.outcome = ImportRow::Outcome::Failed;
-        row.detail = first;
-        break;
-    }
+    const ImportRow row = importOneFile(ws, path, progress, false);
     result.rows.push_back(row);
     if (row.outcome == ImportRow::Outcome::Cancelled) {
       result.cancelled = true;

@@ -48,6 +48,11 @@ struct ImportFilesResult {
 // in `problem` and nothing is listed.
 QStringList declarationFilesOf(const QStringList& paths, QString& problem);
 
+// Imports one file as importFile does, its messages kept in the row; with
+// `show` they are also shown through the workspace's desk as they come
+// (the import of one file as it always was). `progress` as importFile's.
+ImportRow importOneFile(Workspace& ws, const QString& path, Progress* progress, bool show);
+
 // Imports every file of declarationFilesOf(paths) in that order, each as
 // importFile does it (its checks, then one transaction), one file's refusal
 // never stopping the next. The messages of each file are kept in its row,
