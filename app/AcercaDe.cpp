@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "core/Version.h"
 #include "desk/DialogUnits.h"
 
 namespace vt {
@@ -15,9 +16,10 @@ AcercaDe::AcercaDe(QWidget* parent) : Window(parent) {
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(du.px(12), du.py(8), du.px(12), du.py(8));
   l->setSpacing(du.py(3));
-  const char* lines[] = {"Versión 3.7", "Desarrollado por VANTU Software", "para el VANTU", "Abril 2026"};
-  for (const char* t : lines) {
-    auto* label = new QLabel(QString::fromUtf8(t), this);
+  const QString lines[] = {QStringLiteral("Versión ") + programVersion(), QStringLiteral("Desarrollado por VANTU Software"),
+                           QStringLiteral("para el VANTU"), QStringLiteral("Abril 2026")};
+  for (const QString& t : lines) {
+    auto* label = new QLabel(t, this);
     label->setAlignment(Qt::AlignHCenter);
     l->addWidget(label);
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 
 #include "app/AcercaDe.h"
+#include "core/Version.h"
 #include "core/Desk.h"
 #include "app/EditActions.h"
 #include "desk/Hosting.h"
@@ -61,7 +63,7 @@ class FrameArea : public QMdiArea {
   QSize m_painted;
 };
 
-enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Start, Tile, Cascade, Arrange, About, Separator };
+enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Start, Tile, Cascade, Arrange, About, DataFolder, Separator };
 
 // The menu as the frame shows it: menu title and name, then its items.
 struct Item {
@@ -102,7 +104,9 @@ const std::vector<Menu>& menus() {
          "MantenimientoCausaBaja"}}},
       {"Utiles", "UTILES",
        {{"Importar", "UTILESIMPORTAR", "", Act::Start, "Importar"},
-        {"Importar Planilla", "UTILESIMPORTARPLANILLA", "", Act::Start, "ImportarPlanilla"}}},
+        {"Importar Planilla", "UTILESIMPORTARPLANILLA", "", Act::Start, "ImportarPlanilla"},
+        {"", "SEPARATORUTILES", "", Act::Separator},
+        {"Carpeta de Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
       {"&Window", "WINDOWMENU",
        {{"T&ile", "TILE", "Arrange multiple opened windows", Act::Tile},
         {"&Cascade", "CASCADE", "Arrange multiple opened windows", Act::Cascade},
@@ -118,7 +122,9 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
     : m_startup(startup), m_desk(desk), m_folder(folder) {
   initImages();
   setObjectName(QStringLiteral("Main"));
-  setWindowTitle(QStringLiteral("Declaraciones Juradas - VANTU - Version 3.7"));
+  // The frame says which data folder it works on.
+  setWindowTitle(QStringLiteral("Declaraciones Juradas - VANTU - Version %1 - %2")
+                     .arg(programVersion(), QDir::toNativeSeparators(folder)));
   setWindowIcon(QIcon(QStringLiteral(":/images/VANTU.ico")));
   m_area = new FrameArea(this);
   m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -164,6 +170,7 @@ void MainFrame::buildMenu() {
           // One more About window at each choice.
           connect(a, &QAction::triggered, this, [] { openChild(new AcercaDe, nullptr); });
           break;
+        case Act::DataFolder: connect(a, &QAction::triggered, this, &MainFrame::chooseDataFolder); break;
         case Act::Separator: break;
       }
     }
@@ -238,6 +245,25 @@ bool MainFrame::open() {
   upgradeDeclarations(workspace());
   menuBar()->setEnabled(true);
   return opened;
+}
+
+void MainFrame::chooseDataFolder() {
+  FileRequest request;
+  request.title = QStringLiteral("Carpeta de Datos");
+  request.initialPath = m_folder;
+  request.folder = true;
+  if (const auto chosen = m_desk.chooseFile(request)) reopen(*chosen);
+}
+
+void MainFrame::reopen(const QString& folder, std::function<void()> between) {
+  m_reopen = Reopen{folder, std::move(between)};
+  close();
+}
+
+std::optional<MainFrame::Reopen> MainFrame::takeReopen() {
+  std::optional<Reopen> r = std::move(m_reopen);
+  m_reopen.reset();
+  return r;
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QMdiArea;
 class QMenu;
@@ -36,6 +38,17 @@ class MainFrame : public QMainWindow {
   // window is not part of the program yet says so.
   void start(const char* procedure, const QString& caption);
 
+  // Closes every window and the frame, so that the program opens the data
+  // folder `folder` (the same one or another) in a new frame; `between`,
+  // when given, runs after the data set is closed and before it is opened
+  // again (a restore, say). The process's main loop asks takeReopen().
+  struct Reopen {
+    QString folder;
+    std::function<void()> between;
+  };
+  void reopen(const QString& folder, std::function<void()> between = {});
+  std::optional<Reopen> takeReopen();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
 
@@ -44,6 +57,8 @@ class MainFrame : public QMainWindow {
   void fillWindowMenu();
   void arrangeIcons();
   void printerSetup();
+  // "Carpeta de Datos...": another data folder, chosen by the user.
+  void chooseDataFolder();
 
   Startup& m_startup;
   Desk& m_desk;
@@ -51,6 +66,7 @@ class MainFrame : public QMainWindow {
   QMdiArea* m_area = nullptr;
   QMenu* m_windowMenu = nullptr;
   EditActions* m_edit = nullptr;
+  std::optional<Reopen> m_reopen;
 };
 
 }  // namespace vt

@@ -55,6 +55,7 @@ struct FileRequest {
   QList<QPair<QString, QString>> filters;
   QString initialPath;
   bool save = false;
+  bool folder = false;  // a folder is chosen, not a file
 };
 
 // Pages to preview, drawn on demand; sizes in inches.

@@ -202,7 +202,9 @@ std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
   dialog.setObjectName(QStringLiteral("FileDialog"));
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(request.folder ? QFileDialog::Directory
+                                    : (request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile));
+  if (request.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }

@@ -4,11 +4,16 @@
 #include "core/Dates.h"
 #include "data/DeclarationLines.h"
 #include "exchange/OrderedLookup.h"
+#include "data/WorkerGaps.h"
 
 namespace vt::exchange {
 namespace {
 
 const char* asBytes(const void* p) { return static_cast<const char*>(p); }
+
+bool sameWorker(const MissingWorker& a, const DeclaraTra& b) {
+  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
+}
 
 QString fieldName(const LineLayout& layout, const char* field) {
   for (const LineField& f : layout.fields) {
@@ -60,15 +65,6 @@ Status DeclarationWriter::company(const Text<14>& bps, const Text<14>& rut, Empr
   return {};
 }
 
-QString DeclarationWriter::missingData(const DeclaraTra& t, bool linked) {
-  const Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-  const bool missing = w.APELLIDO1.isEmpty() || w.NOMBRE1.isEmpty() || w.FECHANAC == 0 || w.SEXO == 0 ||
-                       w.NACIONALIDAD == 0 || w.DOMICILIO.isEmpty() || w.DEPARTAMENTO.isEmpty() ||
-                       w.TELEFONO.isEmpty() || !linked;
-  if (!missing) return {};
-  return QStringLiteral("Faltan datos en el trabajador con documento Nro: ") + t.DOCUMENTO.toQString();
-}
-
 DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const Declaracion& d) {
   Outcome out;
   std::string line;
@@ -118,6 +114,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
   DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
   DeclarationLines lines(m_ws, d);
   std::string tipo4, tipo5, tipo6;
+  QString valueProblem;  // the first value that does not fit
   OrderedLookup workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
   OrderedLookup links(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS);
   for (;;) {
@@ -131,8 +128,8 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     wantWorker.PAIS = t.PAIS;
     wantWorker.TIPO = t.TIPO;
     wantWorker.DOCUMENTO = t.DOCUMENTO;
-    if (Status r = workers.find(asBytes(&wantWorker)); !r && r.code != err::NotFound)
-      return unread(Label::Trabajadores, r);
+    const Status stored = workers.find(asBytes(&wantWorker));
+    if (!stored && stored.code != err::NotFound) return unread(Label::Trabajadores, stored);
     TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
     TrabEmpre wantLink;
     wantLink.PAIS = t.PAIS;
@@ -141,8 +138,15 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     wantLink.BPS = t.BPS;
     const Status found = links.find(asBytes(&wantLink));
     if (!found && found.code != err::NotFound) return unread(Label::TrabEmpre, found);
-    const bool linked = found.ok();
-    if (QString missing = missingData(t, linked); !missing.isEmpty()) return stop(missing);
+    // Every worker that lacks data is named, each once; from the first on
+    // nothing more is written, since the file is to be left empty.
+    const WorkerGaps gaps = workerGaps(stored.ok() ? &w : nullptr, found.ok());
+    if (gaps.missing()) {
+      if (out.missing.empty() || !sameWorker(out.missing.back(), t))
+        out.missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
+      continue;
+    }
+    if (!out.missing.empty() || !valueProblem.isEmpty()) continue;
 
     src.worker = asBytes(&w);
     src.line = asBytes(&t);
@@ -153,10 +157,17 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     else if (periods && !encodeLine(kTipo5, src, tipo5, &bad)) failed = &kTipo5;
     else if (!encodeLine(kTipo6, src, tipo6, &bad)) failed = &kTipo6;
     if (failed) {
-      return stop(QStringLiteral("El valor de %1 no cabe en el archivo, en el trabajador con documento Nro: %2")
-                      .arg(fieldName(*failed, bad), t.DOCUMENTO.toQString()));
+      valueProblem = QStringLiteral("El valor de %1 no cabe en el archivo, en el trabajador con documento Nro: %2")
+                         .arg(fieldName(*failed, bad), t.DOCUMENTO.toQString());
+      continue;
     }
     if (!add(tipo4) || (periods && !add(tipo5)) || !add(tipo6)) return out;
+  }
+  if (!valueProblem.isEmpty() || !out.missing.empty()) {
+    QStringList problems;
+    if (!valueProblem.isEmpty()) problems << valueProblem;
+    if (!out.missing.empty()) problems << missingWorkersMessage(out.missing);
+    return stop(problems.join(u'|'));
   }
   if (!add(kEndMarker)) return out;
   out.complete = true;

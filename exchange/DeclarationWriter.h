@@ -5,6 +5,7 @@
 #include "data/Layouts.h"
 #include "data/Status.h"
 #include "data/TextLineFile.h"
+#include "data/WorkerGaps.h"
 #include "data/Workspace.h"
 
 namespace vt::exchange {
@@ -22,6 +23,9 @@ class DeclarationWriter {
     // Why the declaration stopped (missing worker data, a value that does
     // not fit its field); the file has been emptied then. Empty otherwise.
     QString problem;
+    // Every worker of the declaration that lacks data for the file, each
+    // once, in the order of the lines; the file is empty when any is.
+    std::vector<MissingWorker> missing;
     Status io;  // a failure to write the file
     // A failure to read the data; `unread` names the file. Nothing written
     // from then on may be used.
@@ -34,9 +38,9 @@ class DeclarationWriter {
 
   // Appends the declaration `d` to `file`, which must be open, reading
   // every record in one read transaction, so the file shows one state of
-  // the data while others save. A worker with missing data or a value that
-  // does not fit stops the writing, empties the file and is named in
-  // `problem`. A record that cannot be read (a file that cannot be opened, a
+  // the data while others save. Every line is gone through: the workers
+  // with missing data (all of them, each once) and the first value that
+  // does not fit are named in `problem`, and the file is then emptied. A record that cannot be read (a file that cannot be opened, a
   // read error) stops it with `read` set; a record that is not stored reads
   // as cleared, as the declaration's layout says.
   Outcome write(TextLineFile& file, const Declaracion& d);
@@ -49,7 +53,6 @@ class DeclarationWriter {
   // The company with key (bps, rut) as the file shows it: the stored
   // record, or a cleared one, with the declaration's own BPS and RUT.
   Status company(const Text<14>& bps, const Text<14>& rut, Empresa& shown);
-  QString missingData(const DeclaraTra& t, bool linked);
 
   Workspace& m_ws;
 };

@@ -9,7 +9,15 @@
 
 namespace vt::exchange {
 
-GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
+namespace {
+
+QString workersText(size_t n) {
+  return n == 1 ? QStringLiteral("faltan datos de 1 trabajador") : QStringLiteral("faltan datos de %1 trabajadores").arg(n);
+}
+
+}  // namespace
+
+GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options) {
   GenerateResult r;
   if (noDeclaration(ws)) {
     r.outcome = GenerateResult::Outcome::Refused;
@@ -21,13 +29,14 @@ GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
   if (name.isEmpty()) {
     ws.message(atencion, QStringLiteral("El BPS de la empresa no sirve como nombre de archivo: %1|No se genera el archivo")
                              .arg(d.BPS.toQString()));
+    r.reason = QStringLiteral("el BPS no sirve como nombre de archivo");
     r.outcome = GenerateResult::Outcome::Refused;
     return r;
   }
   const QString base = name.left(name.size() - 4);
-  if (ws.message(QStringLiteral("Generacion de Archivo VANTU"),
-                 QStringLiteral("Desea Generar el archivo %1 ?").arg(base), Icon::Question, Yes | No,
-                 No) != Yes)
+  if (options.confirm &&
+      ws.message(QStringLiteral("Generacion de Archivo VANTU"), QStringLiteral("Desea Generar el archivo %1 ?").arg(base),
+                 Icon::Question, Yes | No, No) != Yes)
     return r;
 
   r.path = QDir(ws.folder()).filePath(name);
@@ -40,6 +49,7 @@ GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
     file.abandon();
     ws.message(atencion, QStringLiteral("No se pudo escribir el archivo %1|%2|El archivo anterior queda como estaba")
                              .arg(name, s.fileText));
+    r.reason = QStringLiteral("no se pudo escribir el archivo: %1").arg(s.fileText);
     r.outcome = GenerateResult::Outcome::Refused;
     return r;
   };
@@ -49,10 +59,20 @@ GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
     file.abandon();
     ws.message(atencion, QStringLiteral("No se pudieron leer los datos de %1 (%2)|No se genera el archivo %3")
                              .arg(QString::fromLatin1(labelDef(w.unread).name), w.read.fileText, name));
+    r.reason = QStringLiteral("no se pudieron leer los datos de %1 (%2)")
+                   .arg(QString::fromLatin1(labelDef(w.unread).name), w.read.fileText);
     r.outcome = GenerateResult::Outcome::Refused;
     return r;
   }
-  if (!w.problem.isEmpty()) ws.message(atencion, w.problem);
+  if (!w.problem.isEmpty()) {
+    ws.message(atencion, w.problem);
+    r.missing = w.missing;
+    QStringList reasons;
+    if (const QString first = w.problem.section(u'|', 0, 0); !first.startsWith(QStringLiteral("Faltan datos")))
+      reasons << first;  // a value that does not fit
+    if (!w.missing.empty()) reasons << workersText(w.missing.size());
+    r.reason = reasons.join(QStringLiteral("; "));
+  }
   if (!w.io) return notWritten(w.io);
   if (w.complete) {
     // The file is read back with the fund's checks before it is called
@@ -68,12 +88,13 @@ GenerateResult generateDeclaration(Workspace& ws, bool openAfter) {
                                 "con \"Cambia\" y acéptela, así se recalculan; luego genere el archivo otra vez."));
       if (Status s = file.empty(); !s) return notWritten(s);
       w.complete = false;
+      r.reason = QStringLiteral("el archivo no pasa los controles del fondo");
     }
   }
   if (Status s = file.commit(); !s) return notWritten(s);
   r.outcome = w.complete ? GenerateResult::Outcome::Generated : GenerateResult::Outcome::GeneratedWithErrors;
   ws.message(atencion, w.complete ? QStringLiteral("Archivo Generado") : QStringLiteral("Archivo Generado con Errores"));
-  if (openAfter) openDocumentOrTell(ws.desk(), r.path);
+  if (options.openAfter) openDocumentOrTell(ws.desk(), r.path);
   return r;
 }
 

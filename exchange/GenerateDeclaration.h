@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "data/WorkerGaps.h"
 #include "data/Workspace.h"
 
 namespace vt::exchange {
@@ -17,14 +18,25 @@ struct GenerateResult {
   };
   Outcome outcome = Outcome::NotConfirmed;
   QString path;  // the file written (empty when refused before naming it)
+  // The workers that lack data, each once, in the order of the lines.
+  std::vector<MissingWorker> missing;
+  // Why the file is empty or not written, in a few words for a table of
+  // outcomes ("faltan datos de 3 trabajadores"); empty when generated.
+  QString reason;
+};
+
+struct GenerateOptions {
+  bool confirm = true;    // ask "Desea Generar el archivo ... ?" first
+  bool openAfter = true;  // open the file with its application at the end
 };
 
 // "Generar Archivo": writes the declaration held in the workspace's
 // Declaracion record buffer (as the declarations list loads it) into the
 // file BPS-MMYYYY.txt of the data folder, with every message of the action
 // through the workspace's desk: the confirmation "Desea Generar el archivo
-// ... ?", the first worker with missing data, the outcome, and, when
-// `openAfter`, the opening of the file with its associated application (a
+// ... ?" (unless not `confirm`), every worker with missing data in one
+// message (a line each, at most twenty, then how many more), the outcome,
+// and, when `openAfter`, the opening of the file with its associated application (a
 // failure to open it is told with the desktop code's text). An earlier file
 // of the same name is replaced only by a whole new one: the file is written
 // under a temporary name, read back with the fund's checks, and renamed over
@@ -33,6 +45,9 @@ struct GenerateResult {
 // Errores"); a read or write failure writes nothing and says so. The data
 // files are never changed. With no declaration in the buffer (an empty
 // list) it tells so and writes nothing.
-GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true);
+GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options);
+inline GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true) {
+  return generateDeclaration(ws, GenerateOptions{true, openAfter});
+}
 
 }  // namespace vt::exchange

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Version.h"
 #include "data/DataSource.h"
 #include "tools/Tool.h"
 
@@ -51,10 +52,32 @@ int usageError(const QString& text) {
 
 using namespace vt::tool;
 
+static void printUsage(FILE* out) {
+  std::fprintf(out, "usage: vantu-tool [--dir DIR] [--database URI] COMMAND [ARGS]\n"
+                    "       vantu-tool --version | --help\ncommands:\n");
+  for (const Command& c : commands()) std::fprintf(out, "  %s\n", c.usage);
+}
+
 static int usage() {
-  std::fprintf(stderr, "usage: vantu-tool [--dir DIR] [--database URI] COMMAND [ARGS]\ncommands:\n");
-  for (const Command& c : commands()) std::fprintf(stderr, "  %s\n", c.usage);
+  printUsage(stderr);
   return 2;
+}
+
+static int help() {
+  printUsage(stdout);
+  std::fprintf(stdout,
+               "options:\n"
+               "  --dir DIR       the data folder (default: the current folder)\n"
+               "  --database URI  the PostgreSQL server that holds the data set\n"
+               "  --version       print the program's version and exit\n"
+               "  --help          print this help and exit\n"
+               "environment:\n"
+               "  VANTU_DATABASE        the server's URI, when --database is not given\n"
+               "  VANTU_OWNER_PASSWORD  the owner password of the data files\n"
+               "Every message is one line: caption, a tab, the text. Exit status 0 when\n"
+               "the command did its work, 1 when it did not, 2 for a usage error.\n"
+               "See vantu-tool(1).\n");
+  return 0;
 }
 
 // Commands that draw text need a GUI application; it never shows a window,
@@ -95,6 +118,11 @@ int main(int argc, char** argv) {
     args = args.mid(2);
   }
   if (args.isEmpty()) return usage();
+  if (args[0] == QLatin1String("--version")) {
+    std::fprintf(stdout, "vantu-tool %s\n", local(vt::programVersion()).constData());
+    return 0;
+  }
+  if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) return help();
   const QString name = args.takeFirst();
   for (const Command& c : commands()) {
     if (name != QLatin1String(c.name)) continue;

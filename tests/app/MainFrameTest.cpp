@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -43,7 +44,7 @@ class MainFrameTest : public test::FrameTest<WatchingDesk> {
 
 TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
   start();
-  EXPECT_EQ(frame->windowTitle(), "Declaraciones Juradas - VANTU - Version 3.7");
+  EXPECT_EQ(frame->windowTitle(), "Declaraciones Juradas - VANTU - Version 3.7 - " + QDir::toNativeSeparators(dir.path()));
   EXPECT_FALSE(frame->windowIcon().isNull());
   QStringList menus;
   for (QAction* a : frame->menuBar()->actions()) menus << a->text();
@@ -64,6 +65,7 @@ TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
       {"BROWSETRABAJADORES", "Trabajadores", "Browse Tabla de Trabajadores"},
       {"UTILESIMPORTAR", "Importar", ""},
       {"UTILESIMPORTARPLANILLA", "Importar Planilla", ""},
+      {"UTILESCARPETA", "Carpeta de Datos...", "Abrir otra carpeta de datos"},
       {"TILE", "T&ile", "Arrange multiple opened windows"},
       {"CASCADE", "&Cascade", "Arrange multiple opened windows"},
       {"ARRANGE", "&Arrange Icons", "Arrange the icons for minimized windows"},
@@ -77,6 +79,29 @@ TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
   }
   EXPECT_TRUE(action("SEPARATOR1")->isSeparator());
   EXPECT_TRUE(action("SEPARATOR2")->isSeparator());
+}
+
+// "Carpeta de Datos..." closes every window and the frame and hands the
+// chosen folder to the process, which opens it in a new frame; cancelling
+// the folder dialog leaves everything as it was.
+TEST_F(MainFrameTest, AnotherDataFolderClosesEveryWindowFirst) {
+  start();
+  action("BROWSEEMPRESA")->trigger();
+  ASSERT_EQ(windows(), 1);
+  desk.fileAnswers.push_back(QString());
+  action("UTILESCARPETA")->trigger();
+  EXPECT_TRUE(desk.fileRequests.back().folder);
+  EXPECT_EQ(windows(), 1);
+  EXPECT_FALSE(frame->takeReopen());
+
+  desk.fileAnswers.push_back(QStringLiteral("/otra/carpeta"));
+  action("UTILESCARPETA")->trigger();
+  EXPECT_EQ(windows(), 0);
+  EXPECT_FALSE(frame->isVisible());
+  const auto reopen = frame->takeReopen();
+  ASSERT_TRUE(reopen);
+  EXPECT_EQ(reopen->folder, "/otra/carpeta");
+  EXPECT_FALSE(frame->takeReopen()) << "taken once";
 }
 
 TEST_F(MainFrameTest, TheFrameOpensOnTheScreensWholeWorkingArea) {

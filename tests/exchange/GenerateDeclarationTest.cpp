@@ -208,38 +208,87 @@ TEST_P(Generation, thirdOfFiveWorkersWithoutTelephoneEmptiesTheFile) {
   EXPECT_TRUE(g.lines.empty());
   EXPECT_TRUE(QFile::exists(g.result.path));
   EXPECT_EQ((QStringList{"Generacion de Archivo VANTU / Desea Generar el archivo 2143256-052014 ?",
-                         "ATENCION / Faltan datos en el trabajador con documento Nro: 1000003",
+                         "ATENCION / Faltan datos en el trabajador con documento Nro: 1000003 (falta: teléfono)",
                          "ATENCION / Archivo Generado con Errores"}),
             t.desk.lines());
   EXPECT_EQ(QStringList{g.result.path}, t.desk.opened);
 }
 
 TEST_P(Generation, missingDataOfEveryKind) {
-  using Change = void (*)(sample::Declaration&);
-  const Change changes[] = {
-      [](sample::Declaration& s) { s.workers[0].APELLIDO1 = ""; },
-      [](sample::Declaration& s) { s.workers[0].NOMBRE1 = ""; },
-      [](sample::Declaration& s) { s.workers[0].FECHANAC = 0; },
-      [](sample::Declaration& s) { s.workers[0].SEXO = 0; },
-      [](sample::Declaration& s) { s.workers[0].NACIONALIDAD = 0; },
-      [](sample::Declaration& s) { s.workers[0].DOMICILIO = ""; },
-      [](sample::Declaration& s) { s.workers[0].DEPARTAMENTO = ""; },
-      [](sample::Declaration& s) { s.links.clear(); },
-      [](sample::Declaration& s) { s.workers.clear(); },
-      // The link looked up is the declaring company's, also under contract.
-      [](sample::Declaration& s) { s.links[0].BPS = "555"; },
+  struct Case {
+    void (*change)(sample::Declaration&);
+    const char* lacks;
   };
-  for (Change change : changes) {
+  const Case cases[] = {
+      {[](sample::Declaration& s) { s.workers[0].APELLIDO1 = ""; }, "falta: primer apellido"},
+      {[](sample::Declaration& s) { s.workers[0].NOMBRE1 = ""; }, "falta: primer nombre"},
+      {[](sample::Declaration& s) { s.workers[0].FECHANAC = 0; }, "falta: fecha de nacimiento"},
+      {[](sample::Declaration& s) { s.workers[0].SEXO = 0; }, "falta: sexo"},
+      {[](sample::Declaration& s) { s.workers[0].NACIONALIDAD = 0; }, "falta: nacionalidad"},
+      {[](sample::Declaration& s) { s.workers[0].DOMICILIO = ""; }, "falta: domicilio"},
+      {[](sample::Declaration& s) { s.workers[0].DEPARTAMENTO = ""; }, "falta: departamento"},
+      {[](sample::Declaration& s) { s.links.clear(); }, "no está vinculado a la empresa"},
+      {[](sample::Declaration& s) { s.workers.clear(); }, "no existe el trabajador"},
+      // The link looked up is the declaring company's, also under contract.
+      {[](sample::Declaration& s) { s.links[0].BPS = "555"; }, "no está vinculado a la empresa"},
+      {[](sample::Declaration& s) {
+         s.workers[0].DOMICILIO = "";
+         s.workers[0].TELEFONO = "";
+         s.links.clear();
+       },
+       "falta: domicilio, teléfono; no está vinculado a la empresa"},
+  };
+  for (const Case& c : cases) {
     test::TestFolder t(GetParam());
     auto ws = t.workspace();
     sample::Declaration s = sample::simple(1);
-    change(s);
+    c.change(s);
     ASSERT_TRUE(sample::storeDeclaration(*ws, s));
     const Generated g = generate(t, *ws, s.head, false);
     EXPECT_EQ(Outcome::GeneratedWithErrors, g.result.outcome);
     EXPECT_TRUE(g.lines.empty());
     EXPECT_TRUE(t.desk.opened.isEmpty());
+    EXPECT_TRUE(t.desk.texts().contains(
+        QStringLiteral("Faltan datos en el trabajador con documento Nro: 1000001 (%1)").arg(QString::fromUtf8(c.lacks))))
+        << t.desk.lines().join('\n').toStdString();
   }
+}
+
+// Every worker that lacks data is named in one message, each once however
+// many lines it has, with what it lacks; at most twenty, then how many more.
+TEST_P(Generation, everyWorkerMissingDataInOneMessage) {
+  test::TestFolder t(GetParam());
+  auto ws = t.workspace();
+  sample::Declaration s = sample::simple(6);
+  s.workers[1].TELEFONO = "";
+  s.workers[3].DOMICILIO = "";
+  s.workers[3].SEXO = 0;
+  s.links.erase(s.links.begin() + 5);
+  s.lines.push_back(s.lines[1]);  // a second concept of the second worker
+  s.lines.back().CONCEPTO = 2;
+  sample::recount(s);
+  ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+  const Generated g = generate(t, *ws, s.head, false);
+  EXPECT_EQ(Outcome::GeneratedWithErrors, g.result.outcome);
+  EXPECT_TRUE(g.lines.empty());
+  EXPECT_EQ(3u, g.result.missing.size());
+  EXPECT_EQ(QStringLiteral("faltan datos de 3 trabajadores"), g.result.reason);
+  EXPECT_EQ((QStringList{"Generacion de Archivo VANTU / Desea Generar el archivo 2143256-052014 ?",
+                         "ATENCION / Faltan datos en el trabajador con documento Nro: 1000002 (falta: teléfono)|"
+                         "Faltan datos en el trabajador con documento Nro: 1000004 (falta: sexo, domicilio)|"
+                         "Faltan datos en el trabajador con documento Nro: 1000006 (no está vinculado a la empresa)",
+                         "ATENCION / Archivo Generado con Errores"}),
+            t.desk.lines());
+
+  std::vector<MissingWorker> many(23);
+  for (size_t i = 0; i < many.size(); ++i) {
+    many[i].DOCUMENTO = std::to_string(i + 1).c_str();
+    many[i].gaps.linked = false;
+  }
+  const QStringList lines = missingWorkersMessage(many).split(u'|');
+  ASSERT_EQ(21, lines.size());
+  EXPECT_EQ(QStringLiteral("Faltan datos en el trabajador con documento Nro: 20 (no está vinculado a la empresa)"), lines[19]);
+  EXPECT_EQ(QStringLiteral("y 3 más"), lines[20]);
 }
 
 TEST_P(Generation, valuesThatDoNotFitAreRefusedLikeMissingData) {
