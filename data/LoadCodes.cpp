@@ -15,46 +15,13 @@ constexpr int kCodeField = 0;
 constexpr int kNameField = 1;
 constexpr KeyNo kByCode{0};
 
-// The fields that count: trailing empty ones dropped.
-QStringList significant(QStringList fields) {
-  while (!fields.isEmpty() && fields.back().trimmed().isEmpty()) fields.pop_back();
-  return fields;
-}
-
-QString at(int line, const QString& text) { return QStringLiteral("Linea %1: %2").arg(line).arg(text); }
-
-// The problem of a name, or an empty text when it can be stored.
-QString nameProblem(const QString& name, const FieldDef& f, std::string& cp1252) {
-  if (name.isEmpty()) return QStringLiteral("falta el nombre");
-  for (QChar c : name)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-      return QStringLiteral("el nombre tiene un salto de linea u otro caracter de control");
-  const auto enc = toCp1252(name);
-  if (!enc) {
-    for (QChar c : name)
-      if (!toCp1252(QString(c)))
-        return QStringLiteral("el nombre tiene un caracter que no se puede guardar: \"%1\"").arg(c);
-    return QStringLiteral("el nombre tiene caracteres que no se pueden guardar");
-  }
-  if (enc->size() > f.width)
-    return QStringLiteral("el nombre tiene %1 caracteres y caben %2").arg(enc->size()).arg(f.width);
-  cp1252 = *enc;
-  return QString();
-}
-
-// A code given in the file: digits only, 1 to 65535.
-QString codeProblem(const QString& text, uint16_t& code) {
-  if (text.isEmpty()) return QStringLiteral("falta el codigo");
-  for (QChar c : text)
-    if (c.unicode() < 0x20) return QStringLiteral("el codigo no es un numero entero: tiene un salto de linea");
-  for (QChar c : text)
-    if (c < u'0' || c > u'9') return QStringLiteral("el codigo \"%1\" no es un numero entero").arg(text);
-  bool ok = false;
-  const qulonglong v = text.toULongLong(&ok);
-  if (!ok || v < 1 || v > 65535) return QStringLiteral("el codigo %1 no esta entre 1 y 65535").arg(text);
-  code = uint16_t(v);
-  return QString();
-}
+// One code as it will be stored: the line of the file it came from, the
+// code and the name in Windows-1252.
+struct CodeRow {
+  int line = 0;
+  uint16_t code = 0;
+  std::string name;
+};
 
 // The restrict relations headed by the code file: who may use a code.
 std::vector<const Relation*> usersOf(Label l) {
@@ -68,41 +35,6 @@ std::vector<const Relation*> usersOf(Label l) {
 
 bool isCodeLabel(Label l) { return l == Label::Paises || l == Label::Categorias || l == Label::CausalBaja; }
 
-std::vector<CodeProblem> checkCodes(Label l, const CsvTable& table, std::vector<CodeRow>& rows) {
-  const LabelDef& d = labelDef(l);
-  std::vector<CodeProblem> problems;
-  rows.clear();
-  const QStringList header = significant(table.header);
-  if (header.size() != 2 || header[0].trimmed().compare(QLatin1String("code"), Qt::CaseInsensitive) != 0 ||
-      header[1].trimmed().compare(QLatin1String("name"), Qt::CaseInsensitive) != 0)
-    problems.push_back({1, at(1, QStringLiteral("la primera linea debe ser code%1name").arg(table.separator))});
-  std::map<uint16_t, int> seen;  // code, line
-  for (const CsvRow& r : table.rows) {
-    QStringList f = significant(r.fields);
-    // A row of empty cells is a blank row of the spreadsheet.
-    if (f.isEmpty()) continue;
-    while (f.size() < 2) f.push_back(QString());
-    if (f.size() != 2) {
-      problems.push_back(
-          {r.line, at(r.line, QStringLiteral("se esperan 2 campos (codigo y nombre) y hay %1").arg(f.size()))});
-      continue;
-    }
-    CodeRow row{r.line, 0, {}};
-    QString p = codeProblem(f[0].trimmed(), row.code);
-    if (p.isEmpty()) p = nameProblem(f[1].trimmed(), d.field(kNameField), row.name);
-    if (p.isEmpty()) {
-      const auto [it, fresh] = seen.emplace(row.code, r.line);
-      if (!fresh) p = QStringLiteral("el codigo %1 ya esta en la linea %2").arg(row.code).arg(it->second);
-    }
-    if (!p.isEmpty()) {
-      problems.push_back({r.line, at(r.line, p)});
-      continue;
-    }
-    rows.push_back(std::move(row));
-  }
-  return problems;
-}
-
 LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool replace) {
   LoadCodesResult out;
   if (!isCodeLabel(l)) {
@@ -110,14 +42,41 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
         failureSaying(err::InvalidFile, QStringLiteral("%1 no es un archivo de codigos").arg(labelDef(l).name));
     return out;
   }
-  CsvTable table;
-  out.status = readCsv(path, table);
-  if (!out.status) return out;
+  const LabelDef& d = labelDef(l);
+  CsvColumns columns({{"code", ColumnUse::Required, l, d.field(kCodeField).name, FileLimit{1, 65535}},
+                      {"name", ColumnUse::Required, l, d.field(kNameField).name}},
+                     QStringLiteral("una de las columnas code y name"));
+  std::vector<char> read(d.size);
   std::vector<CodeRow> rows;
-  out.problems = checkCodes(l, table, rows);
+  std::map<uint16_t, int> seen;  // code, line
+  CsvPassOptions options;
+  options.maxRows = kMaxCodes;
+  options.tooMany = QStringLiteral("un archivo de códigos tiene a lo sumo %1 códigos").arg(kMaxCodes);
+  options.title = QStringLiteral("Cargar %1").arg(QLatin1String(d.name));
+  const CsvPass pass = readCsvRows(ws, path, columns, out.problems, options, [&](const CsvRow& row, QChar sep) {
+    clearRecord(d, read.data());
+    bool good = false;
+    Status s = columns.readRow(row, sep, [&](Label) { return read.data(); }, out.problems, &good);
+    if (!s || !good) return s;
+    const auto code = uint16_t(fieldInt(read.data(), d.field(kCodeField)));
+    const auto [it, fresh] = seen.emplace(code, row.line);
+    if (!fresh) {
+      out.problems.add(row.line, QStringLiteral("el código %1 ya está en la línea %2").arg(code).arg(it->second));
+      return s;
+    }
+    rows.push_back({row.line, code, std::string(fieldText(read.data(), d.field(kNameField)))});
+    return s;
+  });
+  if (pass.cancelled) {
+    out.status = failureSaying(err::InvalidFile, QStringLiteral("Cancelado: no se cargó ningún código"));
+    return out;
+  }
+  if (!pass.status) {
+    out.status = pass.status;
+    return out;
+  }
   if (!out.problems.empty()) return out;
 
-  const LabelDef& d = labelDef(l);
   const FieldDef& codeField = d.field(kCodeField);
   const FieldDef& nameField = d.field(kNameField);
   const auto users = usersOf(l);
@@ -161,8 +120,9 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
           Row found;
           const Status s = store.find(child.file, rel->childKey, 1, probe.data(), found);
           if (s) {
-            out.problems.push_back(
-                {0, QStringLiteral("El codigo %1 esta en uso en %2 y no esta en el archivo").arg(code).arg(child.name)});
+            out.problems.add(0, QStringLiteral("El código %1 está en uso en %2 y no está en el archivo")
+                                    .arg(code)
+                                    .arg(QLatin1String(child.name)));
             break;
           }
           if (s.code != err::NotFound) return storeError(s);

@@ -26,9 +26,9 @@ int run(Context& c) {
     ws.message(kCaption, r.status.text);
     return 1;
   }
-  for (const CodeProblem& p : r.problems) ws.message(kCaption, p.text);
+  for (const QString& p : r.problems.listed()) ws.message(kCaption, p);
   if (!r.problems.empty()) {
-    const qsizetype n = r.problems.size();
+    const int n = r.problems.count();
     ws.message(kCaption, QStringLiteral("No se cargo ningun codigo en %1: %2 %3")
                              .arg(QLatin1String(d->name))
                              .arg(n)

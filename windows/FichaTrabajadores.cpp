@@ -2,18 +2,14 @@
 
 #include "windows/CodeLists.h"
 
+#include <string>
+
+#include "data/Choices.h"
+
 namespace vt {
 
 const std::vector<std::pair<const char*, const char*>>& departamentos() {
-  static const std::vector<std::pair<const char*, const char*>> d = [] {
-    std::vector<std::pair<const char*, const char*>> v;
-    for (const char* n : {"ARTIGAS", "CANELONES", "CERRO LARGO", "COLONIA", "DURAZNO", "FLORES", "FLORIDA",
-                          "LAVALLEJA", "MALDONADO", "MONTEVIDEO", "PAYSANDU", "RIO NEGRO", "RIVERA", "ROCHA",
-                          "SALTO", "SAN JOSE", "SORIANO", "TACUAREMBO", "TREINTA Y TRES"})
-      v.emplace_back(n, n);
-    return v;
-  }();
-  return d;
+  return fieldChoices(Label::Trabajadores, "DEPARTAMENTO")->texts;
 }
 
 const ListDecl& browseTrabEmpre() {
@@ -36,6 +32,7 @@ const ListDecl& browseTrabEmpre() {
 
 const FormDecl& fichaTrabajadores() {
   constexpr Label T = Label::Trabajadores;
+  static const std::string telefono = "@s" + std::to_string(typedWidth(T, "TELEFONO"));
   static const FormDecl d{
       .name = "FichaTrabajadores",
       .procedure = "FichaTrabajadores",
@@ -50,7 +47,7 @@ const FormDecl& fichaTrabajadores() {
                  {.kind = ControlKind::Display, .prompt = "", .name = "PAI:PAIS", .label = Label::Paises,
                   .field = "PAIS", .picture = "@s20", .sameRow = true},
                  {.kind = ControlKind::Options, .prompt = "Tipo de Documento", .name = "TRA:TIPO", .label = T,
-                  .field = "TIPO", .textItems = {{"DO", "DO-Documento"}, {"PA", "PA-Pasaporte"}}, .perColumn = 1},
+                  .field = "TIPO", .textItems = fieldChoices(T, "TIPO")->texts, .perColumn = 1},
                  {ControlKind::Entry, "Documento:", "TRA:DOCUMENTO", T, "DOCUMENTO", "@s16"},
                  {ControlKind::Entry, "Primer Apellido:", "TRA:APELLIDO1", T, "APELLIDO1", "@s30"},
                  {ControlKind::Entry, "Segundo Apellido:", "TRA:APELLIDO2", T, "APELLIDO2", "@s30"},
@@ -60,15 +57,15 @@ const FormDecl& fichaTrabajadores() {
                  {ControlKind::Entry, "Domicilio:", "TRA:DOMICILIO", T, "DOMICILIO", "@s80"},
                  {.kind = ControlKind::Combo, .prompt = "Departamento:", .name = "TRA:DEPARTAMENTO", .label = T,
                   .field = "DEPARTAMENTO", .picture = "@s15", .textItems = departamentos()},
-                 // Typed with up to 20 characters; a longer stored number is
-                 // kept unless the user edits it.
-                 {ControlKind::Entry, "Telefono:", "TRA:TELEFONO", T, "TELEFONO", "@s20"}}}},
+                 // Typed with fewer characters than the field holds; a longer
+                 // stored number is kept unless the user edits it.
+                 {ControlKind::Entry, "Telefono:", "TRA:TELEFONO", T, "TELEFONO", telefono.c_str()}}}},
       .width = 400,
       .height = 300,
       .below = {{.kind = ControlKind::Options, .prompt = "Sexo", .name = "TRA:SEXO", .label = T, .field = "SEXO",
-                 .items = {{1, "Masculino"}, {2, "Femenino"}}},
+                 .items = fieldChoices(T, "SEXO")->numbers},
                 {.kind = ControlKind::Options, .prompt = "Nacionalidad", .name = "TRA:NACIONALIDAD", .label = T,
-                 .field = "NACIONALIDAD", .items = {{1, "Uruguayo"}, {2, "Legalizado"}, {3, "Extranjero"}},
+                 .field = "NACIONALIDAD", .items = fieldChoices(T, "NACIONALIDAD")->numbers,
                  .sameRow = true},
                 {.kind = ControlKind::Sheet, .prompt = "", .name = "SHEET2", .sameRow = true,
                  .children = {{.kind = ControlKind::Tab, .prompt = "Empresas en las que Trabaja", .name = "TAB2",

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "data/CsvFile.h"
 
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  codeName, {{5, {"1", "A"}}, {8, {"2", "B"}}}},
         GoodCase{"emptyFieldsAndShortRows", "code;name\n;\n9\n", u';', true, codeName,
                  {{2, {"", ""}}, {3, {"9"}}}},
+        // An old Mac's line ends: CR alone ends a line.
+        GoodCase{"crOnly", "code;name\r1;A\r\r2;B\r", u';', true, codeName, {{2, {"1", "A"}}, {4, {"2", "B"}}}},
         GoodCase{"headerOnly", "Code;NAME\n", u';', true, {"Code", "NAME"}, {}}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
@@ -119,16 +122,16 @@ TEST_P(CsvBad, failsWithASpanishTextAndAnEmptyTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CsvBad,
-    testing::Values(BadCase{"empty", "", err::InvalidFile, "esta vacio"},
-                    BadCase{"onlyBom", "\xEF\xBB\xBF", err::InvalidFile, "esta vacio"},
-                    BadCase{"onlyBlankLines", "\r\n \n\n", err::InvalidFile, "esta vacio"},
+    testing::Values(BadCase{"empty", "", err::InvalidFile, "está vacío"},
+                    BadCase{"onlyBom", "\xEF\xBB\xBF", err::InvalidFile, "está vacío"},
+                    BadCase{"onlyBlankLines", "\r\n \n\n", err::InvalidFile, "está vacío"},
                     BadCase{"binary", QByteArray("code;name\n1;A\0B\n", 16), err::InvalidFile,
                             "no es un archivo de texto"},
                     BadCase{"noSeparatorInHeader", "codigo nombre\n1;A\n", err::InvalidFile, "no tiene separador"},
-                    BadCase{"quoteInsideUnquotedField", "code;name\n1;A\"B\n", err::InvalidFile, "linea 2"},
-                    BadCase{"textAfterClosingQuote", "code;name\n1;A\n2;\"B\"C\n", err::InvalidFile, "linea 3"},
+                    BadCase{"quoteInsideUnquotedField", "code;name\n1;A\"B\n", err::InvalidFile, "línea 2"},
+                    BadCase{"textAfterClosingQuote", "code;name\n1;A\n2;\"B\"C\n", err::InvalidFile, "línea 3"},
                     BadCase{"unclosedQuoteNamesTheLineItStarts", "code;name\n1;A\n2;\"B\n\nC\n", err::InvalidFile,
-                            "linea 3"}),
+                            "línea 3"}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(CsvFile, aMissingFileIsNotFound) {
@@ -145,6 +148,122 @@ TEST(CsvFile, aFolderCannotBeRead) {
   const Status s = readCsv(dir.path(), t);
   EXPECT_EQ(err::NoAccess, s.code);
   EXPECT_TRUE(s.text.startsWith(QStringLiteral("No se puede leer el archivo"))) << s.text.toStdString();
+}
+
+// A file written from parts, for the cases that need a large file.
+QString writeParts(const QTemporaryDir& dir, const std::vector<QByteArray>& parts) {
+  const QString path = dir.filePath(QStringLiteral("grande.csv"));
+  QFile f(path);
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  for (const QByteArray& p : parts) f.write(p);
+  return path;
+}
+
+// The reader holds the file a chunk at a time: what crosses from one chunk
+// to the next (a UTF-8 sequence, a CR LF, a quoted field, a record) reads
+// as if the file were whole, and lines keep their numbers.
+TEST(CsvFile, readsAcrossChunksOneRecordAtATime) {
+  QTemporaryDir dir;
+  std::vector<QByteArray> parts{"code;name\r\n"};
+  QByteArray filler;
+  int line = 2;
+  while (filler.size() < 64 * 1024 - 40) {
+    filler += QByteArray::number(line) + ";x\r\n";
+    ++line;
+  }
+  parts.push_back(filler);
+  const int quotedLine = line;
+  // The quoted field, the "ñ" and a CR LF straddle the 64 KiB boundary.
+  parts.push_back(QByteArray("1;\"Espa\xC3\xB1") + QByteArray(60, 'a') + "\r\n" + QByteArray(70000, 'b') +
+                  "\"\r\n2;fin\r\n");
+  CsvReader reader(writeParts(dir, parts));
+  ASSERT_TRUE(reader.open().ok()) << reader.status().text.toStdString();
+  EXPECT_TRUE(reader.utf8());
+  EXPECT_EQ(QStringList({"code", "name"}), reader.header());
+  CsvRow row;
+  int rows = 0;
+  while (reader.next(row) && row.line < quotedLine) {
+    EXPECT_EQ(QByteArray::number(row.line), row.fields[0].toLatin1());
+    ++rows;
+  }
+  EXPECT_EQ(quotedLine - 2, rows);
+  ASSERT_EQ(quotedLine, row.line);
+  EXPECT_TRUE(row.cut);  // 70,000 bytes: only the beginning is kept
+  // "ñ" is two bytes and one character; the CR LF becomes one LF.
+  EXPECT_EQ(kCsvCellBytes - 2, row.fields[1].size());
+  const QString begins = QStringLiteral(u"Españ") + QString(60, u'a') + QStringLiteral("\nb");
+  EXPECT_EQ(begins, row.fields[1].left(begins.size()));
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(quotedLine + 2, row.line);
+  EXPECT_EQ(QStringList({"2", "fin"}), row.fields);
+  EXPECT_FALSE(row.cut);
+  EXPECT_FALSE(reader.next(row));
+  EXPECT_TRUE(reader.status().ok());
+  EXPECT_EQ(100, reader.percent());
+}
+
+// One byte that is not UTF-8, far past the first chunk, makes the whole
+// file Windows-1252, the records before it too.
+TEST(CsvFile, aLateWindows1252ByteDecidesTheWholeFile) {
+  QTemporaryDir dir;
+  CsvTable t;
+  ASSERT_TRUE(readCsv(writeParts(dir, {"code;name\n1;\xC3\xB1\n", QByteArray(200000, ' ') + "\n2;\xF1\n"}), t).ok());
+  EXPECT_FALSE(t.utf8);
+  ASSERT_EQ(2u, t.rows.size());
+  EXPECT_EQ(QStringLiteral(u"Ã±"), t.rows[0].fields[1]);
+  EXPECT_EQ(QStringLiteral(u"ñ"), t.rows[1].fields[1]);
+}
+
+// A record of more cells than are kept is kept in part and marked so.
+TEST(CsvFile, aRecordOfTooManyCellsIsCut) {
+  QTemporaryDir dir;
+  CsvTable t;
+  ASSERT_TRUE(readCsv(writeParts(dir, {"a;b\n", QByteArray(100000, ';') + "\n1;2\n"}), t).ok());
+  ASSERT_EQ(2u, t.rows.size());
+  EXPECT_TRUE(t.rows[0].cut);
+  EXPECT_EQ(kCsvCellsKept, t.rows[0].fields.size());
+  EXPECT_FALSE(t.rows[1].cut);
+}
+
+// Past its limit of records a file is refused by the first pass, naming
+// the line of the first record too many; blank lines and records of
+// blanks do not count.
+TEST(CsvFile, aFilePastItsLimitIsRefusedAtTheFirstRecordTooMany) {
+  QTemporaryDir dir;
+  QByteArray rows;
+  for (int i = 1; i <= 3; ++i) rows += QByteArray::number(i) + ";x\n;\n\n";
+  const QString path = writeParts(dir, {"code;name\n", rows});
+  CsvReader three(path, 3);
+  EXPECT_TRUE(three.open().ok());
+  CsvReader two(path, 2);
+  const Status s = two.open();
+  EXPECT_EQ(err::InvalidFile, s.code);
+  EXPECT_TRUE(two.tooManyRows());
+  EXPECT_EQ(8, two.overLimitLine());
+  EXPECT_TRUE(s.text.contains(QStringLiteral("más de 2 líneas"))) << s.text.toStdString();
+  CsvRow row;
+  EXPECT_FALSE(two.next(row));
+}
+
+// The check of a large file tells its progress and can be stopped.
+TEST(CsvFile, theCheckTellsItsProgressAndStopsWhenAsked) {
+  QTemporaryDir dir;
+  QByteArray rows;
+  while (rows.size() < 300000) rows += "1;Uruguay\n";
+  const QString path = writeParts(dir, {"code;name\n", rows});
+  std::vector<int> seen;
+  CsvReader reader(path);
+  ASSERT_TRUE(reader.open([&](int p) {
+                      seen.push_back(p);
+                      return true;
+                    })
+                  .ok());
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(100, seen.back());
+  CsvReader stopped(path);
+  EXPECT_FALSE(stopped.open([](int) { return false; }).ok());
+  EXPECT_TRUE(stopped.cancelled());
 }
 
 }  // namespace
