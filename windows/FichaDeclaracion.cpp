@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "export/ExportSource.h"
-#include "listform/ListExport.h"
 #include "listform/ListWindow.h"
+#include "windows/FichaDeclaraTra.h"
 #include "windows/MasterLists.h"
 #include "data/LineFields.h"
 #include "data/Relations.h"
@@ -164,21 +164,20 @@ const ListDecl& browseDeclaraTra() {
                   {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""},
                   buttons::Export},
-      .form = "FichaDeclaraTra",
+      .form = fichaDeclaraTraDecl,
       .width = 500,
       .height = 100,
       .joins = {{Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO.index,
                  [](const char* row, char* probe) {
                    *reinterpret_cast<Trabajadores*>(probe) = workerKeyOf(lineOf(row));
                  }}},
+      .exports = exportLineasDeclaracion,
+      .exportRow =
+          [](const Row& r, const JoinedRecords& j) {
+            return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
+          },
   };
   return d;
-}
-
-void registerDeclarationLinesExport() {
-  registerJoinedListExport("BrowseDeclaraTra", exportLineasDeclaracion(), [](const Row& r, const JoinedRecords& j) {
-    return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
-  });
 }
 
 const FormDecl& fichaDeclaracionDecl() {
@@ -198,10 +197,7 @@ const FormDecl& fichaDeclaracionDecl() {
 }
 
 FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* parent)
-    : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {
-  static const bool registered = (registerDeclarationLinesExport(), true);
-  (void)registered;
-}
+    : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {}
 
 void FichaDeclaracion::opened() {
   recount();
