@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/Text.h"
+
 namespace vt {
 namespace {
 
@@ -11,20 +13,13 @@ namespace {
 constexpr int kMaxAhead = 64;
 constexpr int kProbeEvery = 16;
 
-char folded(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // Whether two records hold the same value of every component of `k`, as
-// the key's index compares them (A-Z without regard to case, trailing
-// blanks ignored).
+// the key's index compares them.
 bool sameKey(const LabelDef& d, const KeyDef& k, const char* a, const char* b) {
   for (int c : k.components) {
     const FieldDef& f = d.field(c);
     if (f.type == FieldType::String) {
-      const std::string_view x = fieldText(a, f), y = fieldText(b, f);
-      if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i) {
-        if (folded(x[i]) != folded(y[i])) return false;
-      }
+      if (!sameKeyText(fieldText(a, f), fieldText(b, f))) return false;
     } else if (f.type == FieldType::Real ? fieldReal(a, f) != fieldReal(b, f) : fieldInt(a, f) != fieldInt(b, f)) {
       return false;
     }
