@@ -377,16 +377,21 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     r.outcome = AddLinesResult::Outcome::TooManyLines;
     return r;
   }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (progress && i % 256 == 0) {
-      progress->setPercent(int(i * 100 / lines.size()));
+  // The lines go in as batches, the engine's bulk add, with the progress
+  // between them.
+  constexpr size_t kBatch = 1024;
+  for (size_t from = 0; from < lines.size(); from += kBatch) {
+    if (progress) {
+      progress->setPercent(int(from * 100 / lines.size()));
       if (cancelled()) {
         tx.rollback();
         return r;
       }
     }
-    ws.rec<Label::DeclaraTra>() = lines[i];
-    if (Status s = ws.add(Label::DeclaraTra); !s) return failed(s);
+    std::vector<const char*> batch;
+    for (size_t i = from; i < std::min(lines.size(), from + kBatch); ++i)
+      batch.push_back(reinterpret_cast<const char*>(&lines[i]));
+    if (Status s = ws.addMany(Label::DeclaraTra, batch); !s) return failed(s);
   }
   DeclarationTotals totals;
   if (Status s = storeHeaderTotals(ws, key.BPS, key.BPSSUB, key.MES, &totals); !s) return failed(s);

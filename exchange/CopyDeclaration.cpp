@@ -67,10 +67,9 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   }
   setHeaderTotals(target, DeclarationTotals{});
   if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
-  for (const DeclaraTra& t : lines) {
-    ws.rec<Label::AliasDeclaraTra>() = t;
-    if (Status a = ws.add(Label::AliasDeclaraTra); !a) return failed(a);
-  }
+  std::vector<const char*> records;
+  for (const DeclaraTra& t : lines) records.push_back(reinterpret_cast<const char*>(&t));
+  if (Status a = ws.addMany(Label::AliasDeclaraTra, records); !a) return failed(a);
   DeclarationTotals totals;
   if (Status s = storeHeaderTotals(ws, target.BPS, target.BPSSUB, target.MES, &totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
