@@ -18,6 +18,7 @@
 #include "core/Text.h"
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
+#include "data/SameKey.h"
 #include "data/SqlBuilder.h"
 #include "data/StoreCommon.h"
 
@@ -1059,7 +1060,7 @@ class PostgresStore final : public RecordStore {
         for (size_t r = 0; r < records.size(); ++r) {
           std::vector<std::string> values;
           for (size_t u = 0; u < unique.size() && keep[r]; ++u) {
-            values.push_back(keyValues(d, d.key(unique[u]), records[r]));
+            values.push_back(keyValueText(d, d.key(unique[u]), records[r]));
             if (held[u][r] || taken[u].count(values.back())) keep[r] = false;
           }
           if (!keep[r]) continue;
@@ -1243,11 +1244,11 @@ class PostgresStore final : public RecordStore {
       for (size_t j = 0; j < rows.size(); ++j) {
         // A row that does not hold its stored values exactly is left to
         // the server's comparison.
-        if (!rows[j].stored) first.emplace(keyValues(d, k, rows[j].record.data()), j);
+        if (!rows[j].stored) first.emplace(keyValueText(d, k, rows[j].record.data()), j);
       }
       size_t answered = 0;
       for (size_t i = 0; i < records.size(); ++i) {
-        const auto it = first.find(keyValues(d, k, records[i]));
+        const auto it = first.find(keyValueText(d, k, records[i]));
         if (it == first.end()) {
           rest.push_back(i);
           continue;
@@ -1260,20 +1261,6 @@ class PostgresStore final : public RecordStore {
       hits.skip = answered * 2 >= records.size() ? 0 : 4;
     }
     return lookUpEach(f, key, records, rest, out);
-  }
-
-  // The key values of a record as its key's index compares them (texts
-  // folded, trailing blanks removed), each with its length.
-  static std::string keyValues(const LabelDef& d, const KeyDef& k, const char* record) {
-    std::string key;
-    for (int c : k.components) {
-      const FieldDef& f = d.field(c);
-      const std::string v = f.type == FieldType::String ? foldedKey(fieldText(record, f))
-                            : f.type == FieldType::Real ? realText(fieldReal(record, f))
-                                                        : std::to_string(fieldInt(record, f));
-      key += std::to_string(v.size()) + ':' + v;
-    }
-    return key;
   }
 
   // The probes `which` of `records` in one query each kEachChunk: the key

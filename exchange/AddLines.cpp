@@ -15,6 +15,7 @@
 #include "data/FileLimits.h"
 #include "data/LineFields.h"
 #include "data/OpenRepair.h"
+#include "data/KeyLookUps.h"
 #include "data/RecordStore.h"
 #include "exchange/DeclarationCodec.h"
 
@@ -37,10 +38,20 @@ QString problem(int line, const QString& text) { return QStringLiteral("Línea %
 
 QString numberText(double v) { return QString::fromStdString(shortestDecimal(v)); }
 
-// A whole number, optionally signed.
+// The ASCII digits of `s` from `i` on, between `least` and `most` of them;
+// `i` moves past them.
+bool digits(const QString& s, qsizetype& i, int least, int most) {
+  const qsizetype from = i;
+  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
+  return i - from >= least && i - from <= most;
+}
+
+// A whole number, optionally signed: up to twelve digits. (Checked by hand:
+// a payroll file has thousands of cells, and a pattern per cell costs more
+// than the rest of the row.)
 std::optional<int64_t> parseWhole(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,12}$"));
-  if (!re.match(s).hasMatch()) return std::nullopt;
+  qsizetype i = (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) ? 1 : 0;
+  if (!digits(s, i, 1, 12) || i != s.size()) return std::nullopt;
   return s.toLongLong();
 }
 
@@ -48,8 +59,17 @@ std::optional<int64_t> parseWhole(const QString& s) {
 // as the decimal point, and "," too when the file is separated by ";".
 std::optional<double> parseAmount(QString s, QChar separator) {
   if (separator == u';') s.replace(u',', u'.');
-  static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]{1,12}(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
-  if (!re.match(s).hasMatch()) return std::nullopt;
+  qsizetype i = (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) ? 1 : 0;
+  const qsizetype sign = i;
+  if (!digits(s, i, 0, 12)) return std::nullopt;
+  const bool whole = i > sign;
+  if (i < s.size()) {
+    if (s[i] != u'.') return std::nullopt;
+    ++i;
+    if (!digits(s, i, whole ? 0 : 1, 2) || i != s.size()) return std::nullopt;
+  } else if (!whole) {
+    return std::nullopt;
+  }
   bool ok = false;
   const double v = s.toDouble(&ok);
   if (!ok) return std::nullopt;
@@ -65,18 +85,6 @@ std::optional<int32_t> parseDate(const QString& s) {
   return makeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-// Looks a record up by the whole of `key`: ok when found (into `found`
-// when given), err::NotFound when not, any other status when the read
-// failed.
-Status find(Workspace& ws, Label l, KeyNo key, const char* record, Row* found = nullptr) {
-  if (Status s = ws.open(l); !s) return s;
-  Row row;
-  const int n = int(labelDef(l).key(key).components.size());
-  Status s = ws.store().find(labelDef(l).file, key, n, record, row);
-  if (s && found) *found = std::move(row);
-  return s;
-}
-
 // True when `s` says "found"; false for "not found"; a failed read goes to
 // `failure` (the first one only) and counts as neither.
 bool found(Workspace& ws, const Status& s, Label l, ReadFailure& failure) {
@@ -84,6 +92,16 @@ bool found(Workspace& ws, const Status& s, Label l, ReadFailure& failure) {
   if (s.code != err::NotFound && !failure.failed()) failure = {l, s, !ws.isOpen(l)};
   return false;
 }
+
+// What the rows look up, each answer remembered: the workers read ahead for
+// the whole file, so that a server answers them in a few queries.
+struct RowLookUps {
+  KeyLookUps workers, categories, causes;
+  explicit RowLookUps(Workspace& ws)
+      : workers(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO),
+        categories(ws, Label::Categorias, Categorias::CLAVECODCAT),
+        causes(ws, Label::CausalBaja, CausalBaja::CLAVECODBAJA) {}
+};
 
 // The columns of the header: field index in DeclaraTra per column, -1 for
 // a column that is read by no field (the computed totals).
@@ -121,7 +139,7 @@ Columns readHeader(const CsvTable& t, QStringList& problems) {
 // One row into `t`; its problems appended. A read of the data that fails
 // goes to `failure` and ends the row.
 void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const CsvRow& row, DeclaraTra& t,
-             QStringList& problems, ReadFailure& failure) {
+             QStringList& problems, ReadFailure& failure, RowLookUps& lookUps) {
   const LabelDef& def = labelDef(Label::DeclaraTra);
   const QStringList& required = requiredPayrollColumns();
   char* rec = reinterpret_cast<char*>(&t);
@@ -195,8 +213,7 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   }
   Trabajadores w = workerKeyOf(t);
   Row worker;
-  const Status looked = find(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO,
-                              reinterpret_cast<const char*>(&w), &worker);
+  const Status looked = lookUps.workers.find(reinterpret_cast<const char*>(&w), &worker);
   if (!found(ws, looked, Label::Trabajadores, failure)) {
     if (failure.failed()) return;
     problems << problem(row.line, QStringLiteral("no existe el trabajador %1 %2 %3")
@@ -211,7 +228,7 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   if (t.CODCAT != 0) {
     Categorias c;
     c.CODCAT = t.CODCAT;
-    if (!found(ws, find(ws, Label::Categorias, Categorias::CLAVECODCAT, reinterpret_cast<const char*>(&c)),
+    if (!found(ws, lookUps.categories.find(reinterpret_cast<const char*>(&c)),
                Label::Categorias, failure)) {
       if (failure.failed()) return;
       problems << problem(row.line, QStringLiteral("CODCAT: no existe la categoría %1").arg(t.CODCAT));
@@ -220,7 +237,7 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   if (t.CODBAJA != 0) {
     CausalBaja b;
     b.CODBAJA = t.CODBAJA;
-    if (!found(ws, find(ws, Label::CausalBaja, CausalBaja::CLAVECODBAJA, reinterpret_cast<const char*>(&b)),
+    if (!found(ws, lookUps.causes.find(reinterpret_cast<const char*>(&b)),
                Label::CausalBaja, failure)) {
       if (failure.failed()) return;
       problems << problem(row.line, QStringLiteral("CODBAJA: no existe la causa %1").arg(t.CODBAJA));
@@ -236,6 +253,33 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
       problems << problem(row.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
                                         .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
   }
+}
+
+// The workers the rows name, read ahead as their cells give them; a cell
+// that is no value reads nothing, the row's check tells it.
+void prefetchWorkers(const CsvTable& table, const Columns& cols, RowLookUps& lookUps) {
+  const auto at = [&](const char* name) {
+    const auto it = cols.byName.find(QString::fromLatin1(name));
+    return it == cols.byName.end() ? -1 : it->second;
+  };
+  const int pais = at("PAIS"), tipo = at("TIPO"), documento = at("DOCUMENTO");
+  if (pais < 0 || tipo < 0 || documento < 0) return;
+  std::vector<Trabajadores> workers;
+  workers.reserve(table.rows.size());
+  for (const CsvRow& row : table.rows) {
+    if (row.fields.size() <= std::max({pais, tipo, documento})) continue;
+    bool number = false;
+    const int country = row.fields[pais].trimmed().toInt(&number);
+    Trabajadores w;
+    if (!number || country < 0 || country > 0xFFFF || !w.TIPO.setText(row.fields[tipo].trimmed()) ||
+        !w.DOCUMENTO.setText(row.fields[documento].trimmed()))
+      continue;
+    w.PAIS = uint16_t(country);
+    workers.push_back(w);
+  }
+  std::vector<const char*> probes;
+  for (const Trabajadores& w : workers) probes.push_back(reinterpret_cast<const char*>(&w));
+  lookUps.workers.prefetch(probes);
 }
 
 // Tells the user that the declaration the lines are for is not stored.
@@ -304,6 +348,8 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   const Columns cols = readHeader(table, r.problems);
   ReadFailure failure;
   std::vector<DeclaraTra> lines;
+  RowLookUps lookUps(ws);
+  if (r.problems.isEmpty()) prefetchWorkers(table, cols, lookUps);
   if (r.problems.isEmpty()) {
     if (progress) progress->setText(QStringLiteral("Revisando las líneas"));
     lines.reserve(table.rows.size());
@@ -318,7 +364,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
       t.BPS = key.BPS;
       t.BPSSUB = key.BPSSUB;
       t.MES = key.MES;
-      readRow(ws, table, cols, row, t, r.problems, failure);
+      readRow(ws, table, cols, row, t, r.problems, failure, lookUps);
       if (failure.failed()) {
         progress.reset();
         if (!failure.told) warnRecordRetrieval(ws, failure.label, failure.status);
@@ -393,8 +439,13 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
       batch.push_back(reinterpret_cast<const char*>(&lines[i]));
     if (Status s = ws.addMany(Label::DeclaraTra, batch); !s) return failed(s);
   }
-  DeclarationTotals totals;
-  if (Status s = storeHeaderTotals(ws, key.BPS, key.BPSSUB, key.MES, &totals); !s) return failed(s);
+  // The header's count and totals over every line it now holds: those read
+  // under the lock and those just added, not read back.
+  TotalsSum sum;
+  sum.add(stored);
+  for (const DeclaraTra& t : lines) sum.add(t);
+  const DeclarationTotals totals = sum.totals();
+  if (Status s = storeHeaderTotals(ws, key.BPS, key.BPSSUB, key.MES, totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
   progress.reset();
   r.added = int(lines.size());
