@@ -307,8 +307,12 @@ CsvPass readCsvRows(Workspace& ws, const QString& path, CsvColumns& columns, Csv
     return pass;
   }
   if (!opened) {
-    if (reader.tooManyRows()) problems.add(reader.overLimitLine(), options.tooMany);
-    else pass.status = opened;
+    if (reader.tooManyRows()) {
+      problems.add(reader.overLimitLine(), options.tooMany);
+    } else {
+      pass.status = opened;
+      pass.unreadable = true;
+    }
     return pass;
   }
   columns.readHeader(reader.header(), reader.headerLine(), problems);
@@ -333,6 +337,7 @@ CsvPass readCsvRows(Workspace& ws, const QString& path, CsvColumns& columns, Csv
   }
   if (!reader.status()) {
     pass.status = reader.status();
+    pass.unreadable = true;
     return pass;
   }
   if (pass.rows == 0) problems.add(reader.headerLine(), QStringLiteral("el archivo no tiene líneas"));
