@@ -261,7 +261,7 @@ TEST_P(Relations_, aReadOnlyCodeFileDoesNotStopADeleteThatNeverWritesIt) {
 
 TEST_P(Relations_, changingAWorkersDocumentCarriesItToLinksAndLines) {
   readWorker("111");
-  const std::vector<char> before(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + 273);
+  const std::vector<char> before(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + sizeof(Trabajadores));
   ws->rec<Label::Trabajadores>().DOCUMENTO = "999";
   ASSERT_TRUE(putWithRules(*ws, Label::Trabajadores, before.data()));
   EXPECT_TRUE(t.desk.messages.empty());
@@ -356,7 +356,7 @@ TEST_P(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
       {1, "DO", "333", false}, // no such document
   };
   readWorker("222");
-  const std::vector<char> kept(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + 273);
+  const std::vector<char> kept(ws->buffer(Label::Trabajadores), ws->buffer(Label::Trabajadores) + sizeof(Trabajadores));
   const int64_t keptAt = ws->position(Label::Trabajadores);
   for (const Case& c : cases) {
     auto& d = ws->rec<Label::DeclaraTra>();
