@@ -105,6 +105,8 @@ const std::vector<Menu>& menus() {
       {"Utiles", "UTILES",
        {{"Importar", "UTILESIMPORTAR", "", Act::Start, "Importar"},
         {"Importar Planilla", "UTILESIMPORTARPLANILLA", "", Act::Start, "ImportarPlanilla"},
+        {"Importar Empresas", "UTILESIMPORTAREMPRESAS", "", Act::Start, "ImportarEmpresas"},
+        {"Importar Trabajadores", "UTILESIMPORTARTRABAJADORES", "", Act::Start, "ImportarTrabajadores"},
         {"", "SEPARATORUTILES", "", Act::Separator},
         {"Carpeta de Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
       {"&Window", "WINDOWMENU",

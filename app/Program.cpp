@@ -6,6 +6,7 @@
 #include "windows/Forms.h"
 #include "desk/Hosting.h"
 #include "windows/Importar.h"
+#include "windows/ImportarArchivo.h"
 #include "windows/ImportarPlanilla.h"
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
@@ -31,6 +32,12 @@ void registerProgram() {
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
   registerProcedure("ImportarPlanilla",
                     [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
+  registerProcedure("ImportarEmpresas", [](std::unique_ptr<Workspace> ws) {
+    openChild(new ImportarArchivo(ImportarArchivo::Kind::Empresas, std::move(ws)), nullptr);
+  });
+  registerProcedure("ImportarTrabajadores", [](std::unique_ptr<Workspace> ws) {
+    openChild(new ImportarArchivo(ImportarArchivo::Kind::Trabajadores, std::move(ws)), nullptr);
+  });
 }
 
 }  // namespace vt

@@ -71,7 +71,13 @@ bool LoadStore::upsert(Label l, KeyNo key, const char* record, const std::functi
   const LabelDef& d = labelDef(l);
   char* buf = m_ws.buffer(l);
   std::memcpy(buf, record, d.size);
-  const Status found = m_ws.fetch(l, key);
+  auto empty = m_empty.find(l);
+  if (empty == m_empty.end()) {
+    int64_t n = 0;
+    if (Status s = m_ws.count(l, n); !s) return failed(s, l, r);
+    empty = m_empty.emplace(l, n == 0).first;
+  }
+  const Status found = empty->second ? makeStatus(err::NotFound) : m_ws.fetch(l, key);
   if (!found) {
     if (found.code != err::NotFound) return failed(found, l, r);
     std::memcpy(buf, record, d.size);

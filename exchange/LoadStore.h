@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,12 @@ class LoadStore {
   // Moves the progress on to `i` of `n`; false, rolled back and cancelled,
   // when the user stopped it.
   bool step(size_t i, size_t n, LoadResult& r);
-  // Stores `record` of `l`: added when the store holds no record of its
-  // value of `key`; otherwise the stored one takes what `take` copies from
-  // `record` (by default nothing), keeps its key as stored, and is
-  // rewritten only when that changed it. The stored record as it now
-  // stands is left in the label's buffer. False, rolled back, on a failure.
+  // Stores `record` of `l`, which the file names once: added when the
+  // store holds no record of its value of `key`; otherwise the stored one
+  // takes what `take` copies from `record` (by default nothing), keeps its
+  // key as stored, and is rewritten only when that changed it. The stored
+  // record as it now stands is left in the label's buffer. False, rolled
+  // back, on a failure.
   bool upsert(Label l, KeyNo key, const char* record, const std::function<void(const char*, char*)>& take,
               LoadCounts& counts, LoadResult& r);
   // Rolls back: nothing is stored.
@@ -56,6 +58,10 @@ class LoadStore {
   Progress* m_progress;
   QString m_text;
   std::unique_ptr<Transaction> m_tx;
+  // Per label: -1 not known yet, 1 when it held no record as the
+  // transaction began: nothing of it need be looked up, since the file
+  // names each record once.
+  std::map<Label, int> m_empty;
 };
 
 }  // namespace vt::exchange
