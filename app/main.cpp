@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vantu"));
   QApplication::setApplicationVersion(vt::programVersion());
-  QApplication::setDesktopFileName(QStringLiteral("uy.vantu.Declaraciones"));
+  QApplication::setDesktopFileName(QStringLiteral("uy.vantu.declaraciones"));
   QString given;
   for (const QString& a : app.arguments().mid(1)) {
     if (a.startsWith(QLatin1Char('-'))) {
