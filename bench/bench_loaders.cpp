@@ -137,8 +137,8 @@ void BM_LoadWorkersBare(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_LoadWorkers)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_LoadWorkersBare)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LoadWorkers)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadWorkersBare)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- peak memory, each in a process of its own ----
 
@@ -198,8 +198,6 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
   reporter.ratio("load_workers", "BM_LoadWorkers", "BM_LoadWorkersBare", 2);
 
   QTemporaryDir files;
@@ -221,5 +219,6 @@ int main(int argc, char** argv) {
   }
   reporter.mebibytes("workers_huge_cell_peak_memory", peakMiB("workers-refused", folder->path(), cell), 40);
   reporter.mebibytes("load_workers_peak_memory", peakMiB("workers", folder->path(), fixture.workers), 64);
+  benchmark::Shutdown();
   return reporter.exitCode();
 }

@@ -100,7 +100,9 @@ void ImportarArchivo::chooseFile() {
   FileRequest r;
   r.title = QStringLiteral("Seleccione el Archivo");
   r.filters = {{QStringLiteral("CSV Files"), QStringLiteral("*.csv")}};
-  r.initialPath = m_archivo->text();
+  // The dialog opens where the path typed points, relative to the data
+  // folder as the import takes it.
+  r.initialPath = QDir(m_ws->folder()).absoluteFilePath(m_archivo->text().trimmed());
   if (const auto chosen = m_ws->desk().chooseFile(r)) m_archivo->setText(*chosen);
 }
 
