@@ -3,6 +3,7 @@
 #include "exchange/DeclarationCodec.h"
 #include "core/Dates.h"
 #include "data/DeclarationLines.h"
+#include "data/LineFields.h"
 #include "exchange/OrderedLookup.h"
 #include "data/WorkerGaps.h"
 
@@ -10,10 +11,6 @@ namespace vt::exchange {
 namespace {
 
 const char* asBytes(const void* p) { return static_cast<const char*>(p); }
-
-bool sameWorker(const MissingWorker& a, const DeclaraTra& b) {
-  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
-}
 
 QString fieldName(const LineLayout& layout, const char* field) {
   for (const LineField& f : layout.fields) {
@@ -124,10 +121,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
 
     // The lines come in the order of both keys, so the lookups read ahead.
     Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-    Trabajadores wantWorker;
-    wantWorker.PAIS = t.PAIS;
-    wantWorker.TIPO = t.TIPO;
-    wantWorker.DOCUMENTO = t.DOCUMENTO;
+    const Trabajadores wantWorker = workerKeyOf(t);
     const Status stored = workers.find(asBytes(&wantWorker));
     if (!stored && stored.code != err::NotFound) return unread(Label::Trabajadores, stored);
     TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
@@ -142,7 +136,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     // nothing more is written, since the file is to be left empty.
     const WorkerGaps gaps = workerGaps(stored.ok() ? &w : nullptr, found.ok());
     if (gaps.missing()) {
-      if (out.missing.empty() || !sameWorker(out.missing.back(), t))
+      if (out.missing.empty() || !sameWorkerKey(out.missing.back(), t))
         out.missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
       continue;
     }
