@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "data/RecordStore.h"
+#include "data/Restore.h"
 
 namespace vt {
 namespace {
@@ -101,7 +102,11 @@ DataSource dataSourceOf(const QString& folder) {
 
 std::unique_ptr<RecordStore> makeStore(const QString& folder) {
   const DataSource source = dataSourceOf(folder);
-  if (!source.onServer()) return makeSqliteStore(folder);
+  if (!source.onServer()) {
+    // A restore killed while it put its files in place is finished first.
+    finishInterruptedRestore(folder);
+    return makeSqliteStore(folder);
+  }
   return makePostgresStore(source);
 }
 

@@ -77,4 +77,24 @@ class TotalsSum {
 // and MES). A read failure gives its status and leaves `out` as it was.
 Status declarationTotals(Workspace& ws, const Declaracion& d, DeclarationTotals& out);
 
+// The most lines a declaration may hold: what the declaration file can
+// carry in the header's count.
+inline constexpr int64_t kMaxDeclarationLines = 9999;
+
+// Puts the count and the sums into the header's CANT (held to what it can
+// hold), TOTALIMPONIBLE and TOTALAPORTACION.
+void setHeaderTotals(Declaracion& header, const DeclarationTotals& totals);
+
+// Rewrites the stored header of the declaration (bps, bpssub, mes) with
+// the count and totals over its stored lines, inside the caller's write
+// transaction, which must take in the files of Declaracion and DeclaraTra:
+// every write of lines stores its header in the same transaction, so that
+// header and lines agree whatever stops the program. No record buffer or
+// position of the workspace changes (the rows read ahead of Declaracion
+// are dropped). err::NotFound when no header is stored under the key (a
+// new declaration's header is stored later, with its own totals), any
+// other failure as it came. The totals go to `out` when given.
+Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
+                         DeclarationTotals* out = nullptr);
+
 }  // namespace vt

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/Cp1252.h"
+#include "data/Backup.h"
 #include "data/RecordStore.h"
 #include "data/Relations.h"
 #include "data/Workspace.h"
@@ -76,6 +77,14 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
     return out;
   }
   if (!out.problems.empty()) return out;
+  // What a replacement empties is kept first, in an automatic backup;
+  // without it nothing is replaced.
+  if (replace) {
+    if (Status b = autoBackup(ws, BackupKind::BeforeReplace); !b) {
+      out.status = b;
+      return out;
+    }
+  }
 
   const FieldDef& codeField = d.field(kCodeField);
   const FieldDef& nameField = d.field(kNameField);

@@ -77,11 +77,18 @@ class RecordStore {
     return {};
   }
   virtual void endRead() {}
+
+  // The most files one transaction or read transaction may hold (the
+  // embedded engine attaches at most ten to a connection).
+  virtual int filesPerTransaction() const { return kDiskFileCount; }
 };
 
 // The SQLite implementation: a connection whose main database is the
 // folder's catalog "VT.db", with the data files attached as they are used.
-std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder);
+// A store of work files (a backup being made) need not survive a crash:
+// its commits are not put on disk, and whoever keeps its files syncs them.
+enum class Durability { Durable, WorkFiles };
+std::unique_ptr<RecordStore> makeSqliteStore(const QString& folder, Durability d = Durability::Durable);
 
 // The PostgreSQL implementation: one connection to the server of `source`,
 // the data set in its schema, one table per file.

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "data/Backup.h"
+
 namespace vt {
 namespace {
 
@@ -75,6 +77,22 @@ Upgrade copyAll(Workspace& ws, Label from, Label to) {
   return Upgrade::Done;
 }
 
+// The automatic backup before an upgrade that is due; false (its message
+// shown) when it could not be made.
+bool backedUp(Workspace& ws, UpgradeBackup* shared) {
+  UpgradeBackup own;
+  UpgradeBackup& b = shared ? *shared : own;
+  if (b.failed) return false;
+  if (!b.wanted || b.made) return true;
+  if (Status s = autoBackup(ws, BackupKind::BeforeUpgrade); !s) {
+    b.failed = true;
+    ws.message(QStringLiteral("ATENCION"), s.text);
+    return false;
+  }
+  b.made = true;
+  return true;
+}
+
 void finished(Workspace& ws) {
   ws.message(QStringLiteral("Atencion"), QStringLiteral("Proceso finalizado"), Icon::Exclamation, Ok, Ok);
 }
@@ -89,9 +107,10 @@ bool openMainFiles(Workspace& ws) {
   return ok;
 }
 
-Upgrade upgradeWorkers(Workspace& ws) {
+Upgrade upgradeWorkers(Workspace& ws, UpgradeBackup* backup) {
   bool failed = false;
   if (!due(ws, Label::Trabajadores, Label::Trabajant, failed)) return failed ? Upgrade::Failed : Upgrade::NotDue;
+  if (!backedUp(ws, backup)) return Upgrade::Failed;
   ws.message(QStringLiteral("ATENCION"),
              QStringLiteral("Atencion!! se van a actualizar los trabajadores a la version 2"), Icon::Exclamation,
              Ok, Ok);
@@ -100,9 +119,10 @@ Upgrade upgradeWorkers(Workspace& ws) {
   return u;
 }
 
-Upgrade upgradeDeclarations(Workspace& ws) {
+Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup) {
   bool failed = false;
   if (!due(ws, Label::DeclaraTra, Label::DeclaraTraAnt, failed)) return failed ? Upgrade::Failed : Upgrade::NotDue;
+  if (!backedUp(ws, backup)) return Upgrade::Failed;
   // The print work file of the previous version goes; a missing file or
   // one that cannot be deleted does not stop the upgrade.
   ws.removeFile(QString::fromLatin1(labelDef(Label::AuxDT).diskName));
@@ -142,9 +162,10 @@ bool repairDamagedKeys(Workspace& ws) {
   return ok;
 }
 
-bool runUpgrades(Workspace& ws) {
-  const bool workers = upgradeWorkers(ws) != Upgrade::Failed;
-  const bool lines = upgradeDeclarations(ws) != Upgrade::Failed;
+bool runUpgrades(Workspace& ws, bool backupFirst) {
+  UpgradeBackup backup{backupFirst};
+  const bool workers = upgradeWorkers(ws, &backup) != Upgrade::Failed;
+  const bool lines = upgradeDeclarations(ws, &backup) != Upgrade::Failed;
   return workers && lines;
 }
 

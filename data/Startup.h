@@ -26,17 +26,27 @@ enum class Upgrade {
 // opened; the others are still tried.
 bool openMainFiles(Workspace& ws);
 
+// The automatic backup before the upgrades of one start: made once, before
+// the first upgrade that is due; when it fails, its message is shown and no
+// upgrade runs (they are due again at the next start).
+struct UpgradeBackup {
+  bool wanted = true;
+  bool made = false;
+  bool failed = false;
+};
+
 // Workers to version 2: when Trabajadores is empty and Trabajant holds
 // records, announces it, copies every worker with blank address, department
 // and telephone in one bulk transaction (lock wait 1 second), skipping
 // silently the ones that cannot be added, and says "Proceso finalizado".
-Upgrade upgradeWorkers(Workspace& ws);
+// Without `backup`, an automatic backup of its own is made first when due.
+Upgrade upgradeWorkers(Workspace& ws, UpgradeBackup* backup = nullptr);
 
 // Declarations to version 3.5: when DeclaraTra is empty and DeclaraTraAnt
 // holds lines, deletes "AuxDTN.tps" (whatever comes of it), announces it,
 // copies every line with TOTALTICKETS 0 in one bulk transaction, skipping
 // the ones that cannot be added, and says "Proceso finalizado".
-Upgrade upgradeDeclarations(Workspace& ws);
+Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup = nullptr);
 
 // Reads the key indexes of every data file of the folder through (a check
 // that grows with the files, so it is for a repair run, not for every
@@ -45,8 +55,10 @@ Upgrade upgradeDeclarations(Workspace& ws);
 // fails. False when a file could not be opened or a key not rebuilt.
 bool repairDamagedKeys(Workspace& ws);
 
-// The workers upgrade, then the declarations upgrade. False when one failed.
-bool runUpgrades(Workspace& ws);
+// The workers upgrade, then the declarations upgrade, after one automatic
+// backup when one of them is due (none with `backupFirst` false: after a
+// restore, the archive restored is that backup). False when one failed.
+bool runUpgrades(Workspace& ws, bool backupFirst = true);
 
 // The life of the process without its window: the settings store is opened
 // when this is made, then the frame calls openFiles(), shows itself, calls

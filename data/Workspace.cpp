@@ -195,11 +195,14 @@ Status Workspace::open(Label l) {
       continue;
     }
     if (s.code == err::BadCatalog) {
+      // The folder's fault, not the file's: told once, for the first file.
+      if (m_catalogTold) return s;
+      m_catalogTold = true;
       message(QStringLiteral("Damaged Catalog"),
-              QStringLiteral("The catalog %1 of the data folder is damaged, so %2 cannot be opened.|"
+              QStringLiteral("%1, so %2 cannot be opened.|"
                              "To repair the folder: close the program, move VT.db out of the folder and start "
                              "the program again; VT.db is made anew and the data files are kept as they are.")
-                  .arg(s.fileText, file));
+                  .arg(s.text, file));
       return s;
     }
     if (s.code == err::InvalidFile) {

@@ -268,6 +268,7 @@ class Workspace {
   QString m_procedure;
   std::unique_ptr<RecordStore> m_store;
   std::array<LabelState, kLabelCount> m_state;
+  bool m_catalogTold = false;  // a catalog fault is told once
 };
 
 // The owner password that guards the keyed files: the setting

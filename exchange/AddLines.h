@@ -28,7 +28,7 @@ struct AddLinesResult {
     BadRows,        // a problem in the header or a row; nothing stored
     TooManyLines,   // the declaration would pass what the file can carry
     Cancelled,      // the user stopped it; nothing stored
-    Failed,         // the lock or a write failed; nothing stored
+    Failed,         // the lock, a read or a write of the data failed; nothing stored
   };
   Outcome outcome = Outcome::Failed;
   int added = 0;

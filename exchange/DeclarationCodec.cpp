@@ -355,19 +355,6 @@ void loadDeclarationCompany(Workspace& ws) {
   if (!ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT).ok()) ws.clear(Label::Empresa);
 }
 
-bool sameKeyText(std::string_view x, std::string_view y) {
-  x = rtrim(x);
-  y = rtrim(y);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    char c = x[i], d = y[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-    if (d >= 'a' && d <= 'z') d = char(d - 32);
-    if (c != d) return false;
-  }
-  return true;
-}
-
 void encodeDate(int32_t dayNumber, char* out) {
   const Ymd d = dayNumber == 0 ? Ymd{} : splitDate(dayNumber);
   if (d.year == 0) {

@@ -1,18 +1,18 @@
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <vector>
 
+#include "data/Backup.h"
 #include "data/DataSource.h"
 #include "data/Layouts.h"
 #include "data/RecordStore.h"
+#include "data/Tally.h"
 #include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {
 
-constexpr int kBatch = 2048;
 constexpr int kLockWaitMs = 2000;
 
 void line(Context& c, const QString& caption, const QString& text) {
@@ -25,56 +25,6 @@ int fail(Context& c, const QString& text, const Status& s = Status{}) {
   if (!s.ok()) t += QStringLiteral(": ") + s.text + (s.fileText != s.text ? QStringLiteral(" (") + s.fileText + u')' : QString());
   line(c, QStringLiteral("ERROR"), t);
   return 1;
-}
-
-// Row count and checksum of a file, in stored order.
-struct Tally {
-  int64_t rows = 0;
-  QByteArray sum;
-  bool operator==(const Tally&) const = default;
-};
-
-Status tally(RecordStore& store, DiskFile f, Tally& t) {
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  t = Tally{};
-  auto cur = store.cursor(f, KeyNo{-1});
-  std::vector<Row> rows;
-  Row last;
-  bool started = false;
-  for (;;) {
-    rows.clear();
-    Status s = cur->forward(started ? &last : nullptr, kBatch, rows);
-    if (!s) return s;
-    if (rows.empty()) break;
-    for (const Row& r : rows) h.addData(QByteArrayView(r.record.data(), qsizetype(r.record.size())));
-    t.rows += int64_t(rows.size());
-    last = rows.back();
-    started = true;
-  }
-  t.sum = h.result().toHex().left(16);
-  return {};
-}
-
-// Copies every record of a file, in stored order, into the target's file,
-// made anew; the caller frames the transaction.
-Status copyFile(RecordStore& from, RecordStore& to, DiskFile f, int64_t& copied) {
-  copied = 0;
-  auto cur = from.cursor(f, KeyNo{-1});
-  std::vector<Row> rows;
-  Row last;
-  bool started = false;
-  for (;;) {
-    rows.clear();
-    Status s = cur->forward(started ? &last : nullptr, kBatch, rows);
-    if (!s) return s;
-    if (rows.empty()) return {};
-    for (const Row& r : rows) {
-      if (Status w = to.insert(f, r.record.data(), nullptr); !w) return w;
-    }
-    copied += int64_t(rows.size());
-    last = rows.back();
-    started = true;
-  }
 }
 
 bool holdsDataFiles(const QString& folder) {
@@ -139,6 +89,7 @@ int run(Context& c) {
     files.push_back(f);
   }
   if (toServer) {
+    bool replacing = false;
     for (DiskFile f : files) {
       const Status s = to.openFile(f, true);
       if (s.code == err::NoFile) continue;
@@ -147,6 +98,12 @@ int run(Context& c) {
       if (!replace)
         return fail(c, QStringLiteral("El esquema %1 ya tiene datos (%2): use --replace para reemplazarlos")
                            .arg(where, QLatin1String(fileDef(f).name)));
+      replacing = true;
+    }
+    // What the schema holds is kept first, in an automatic backup; without
+    // it nothing is replaced.
+    if (replacing) {
+      if (Status b = autoBackup(c.folder, server, BackupKind::BeforeCopy, c.desk); !b) return fail(c, b.text);
     }
   }
 
@@ -155,12 +112,12 @@ int run(Context& c) {
   if (toServer) s = to.begin({}, kLockWaitMs, true);
   if (!s) return fail(c, QStringLiteral("No se puede comenzar la copia en %1").arg(where), s);
   for (DiskFile f : files) {
-    int64_t n = 0;
+    Tally n;
     // Into a folder each file is its own transaction: the embedded engine
     // holds at most ten files in one.
     s = to.createFile(f);
     if (s && !toServer) s = to.begin({f}, kLockWaitMs, true);
-    if (s) s = copyFile(from, to, f, n);
+    if (s) s = copyRecords(from, to, f, n);
     if (s && !toServer) s = to.commit();
     if (!s) {
       to.rollback();
@@ -172,7 +129,7 @@ int run(Context& c) {
       return fail(c, QStringLiteral("No se pudo copiar %1; no se guardó nada").arg(QLatin1String(fileDef(f).name)), s);
     }
     made.push_back(f);
-    line(c, QStringLiteral("copy-data"), QStringLiteral("%1: %2 registros").arg(QLatin1String(fileDef(f).name)).arg(n));
+    line(c, QStringLiteral("copy-data"), QStringLiteral("%1: %2 registros").arg(QLatin1String(fileDef(f).name)).arg(n.rows));
   }
   if (toServer) {
     s = to.commit();
@@ -185,7 +142,7 @@ int run(Context& c) {
     Tally a, b;
     to.closeFile(f);
     Status o = to.openFile(f, true);
-    Status ta = tally(from, f, a), tb = o ? tally(to, f, b) : o;
+    Status ta = tallyFile(from, f, a), tb = o ? tallyFile(to, f, b) : o;
     if (!ta || !tb) return fail(c, QStringLiteral("No se puede verificar %1").arg(QLatin1String(fileDef(f).name)), ta ? tb : ta);
     const bool ok = a == b;
     same = same && ok;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Contribution.h"
+#include "data/FileLimits.h"
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationFormat.h"
 
