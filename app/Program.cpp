@@ -5,6 +5,7 @@
 #include "listform/DeclCheck.h"
 #include "windows/Forms.h"
 #include "desk/Hosting.h"
+#include "windows/DeclararMes.h"
 #include "windows/Importar.h"
 #include "windows/ImportarPlanilla.h"
 #include "listform/ListWindow.h"
@@ -29,6 +30,8 @@ void registerProgram() {
   registerProcedure("MantenimientoCausaBaja",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCausaBaja()); });
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
+  registerProcedure("DeclararMes",
+                    [](std::unique_ptr<Workspace> ws) { openChild(new DeclararMes(std::move(ws)), nullptr); });
   registerProcedure("ImportarPlanilla",
                     [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
 }
