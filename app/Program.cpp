@@ -1,39 +1,9 @@
 #include "app/Program.h"
 
-#include "windows/BrowseDeclaracion.h"
-#include "windows/CodeLists.h"
-#include "listform/DeclCheck.h"
-#include "windows/Forms.h"
-#include "desk/Hosting.h"
-#include "windows/DeclararMes.h"
-#include "windows/Importar.h"
-#include "windows/ImportarPlanilla.h"
-#include "listform/ListWindow.h"
-#include "windows/MasterLists.h"
-#include "listform/Procedures.h"
-#include "data/Workspace.h"
+#include "windows/ProgramWindows.h"
 
 namespace vt {
 
-void registerProgram() {
-  registerForms();
-  registerProcedure("BrowseEmpresa",
-                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseEmpresa()); });
-  registerProcedure("BrowseDeclaracion", openBrowseDeclaracion);
-  registerDeclaration(browseDeclaracion());
-  registerProcedure("BrowseTrabajadores",
-                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), browseTrabajadores()); });
-  registerProcedure("MantenimientoPaises",
-                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoPaises()); });
-  registerProcedure("MantenimientoCategorias",
-                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCategorias()); });
-  registerProcedure("MantenimientoCausaBaja",
-                    [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCausaBaja()); });
-  registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
-  registerProcedure("DeclararMes",
-                    [](std::unique_ptr<Workspace> ws) { openChild(new DeclararMes(std::move(ws)), nullptr); });
-  registerProcedure("ImportarPlanilla",
-                    [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
-}
+void registerProgram() { registerWindows(); }
 
 }  // namespace vt

@@ -258,7 +258,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   }
 
   if (progress) progress->setText(QStringLiteral("Guardando las líneas"));
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, 1, true);
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
   if (!tx.ok()) {
     progress.reset();
     showTransactionCancelled(ws, tx);

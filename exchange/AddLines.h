@@ -77,8 +77,8 @@ struct AddLinesOptions {
 // 2014 made 0, the three contribution-type rules, the values the file can
 // carry, the codes of the line form's options, the worker, category and
 // cause looked up. Every problem is listed in one message (caption
-// "ATENCION") before anything is stored. Then one transaction (lock wait 1
-// second) creates the header when asked, removes the lines it held when
+// "ATENCION") before anything is stored. Then one transaction (waiting its turn
+// behind other writers, data/WriterTurn.h) creates the header when asked, removes the lines it held when
 // asked, adds every line and stores the header's count and totals over all
 // the declaration's lines, each amount rounded to cents. After storing, the
 // lines whose worker the generation would find lacking data are told in one

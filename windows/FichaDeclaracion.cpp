@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "export/ExportSource.h"
-#include "listform/ListExport.h"
 #include "listform/ListWindow.h"
+#include "windows/FichaDeclaraTra.h"
 #include "windows/MasterLists.h"
-#include "data/LineFields.h"
 #include "data/Relations.h"
 
 namespace vt {
@@ -164,21 +163,23 @@ const ListDecl& browseDeclaraTra() {
                   {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""},
                   buttons::Export},
-      .form = "FichaDeclaraTra",
+      .form = fichaDeclaraTraDecl,
       .width = 500,
       .height = 100,
       .joins = {{Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO.index,
                  [](const char* row, char* probe) {
-                   *reinterpret_cast<Trabajadores*>(probe) = workerKeyOf(lineOf(row));
+                   Trabajadores& t = *reinterpret_cast<Trabajadores*>(probe);
+                   t.PAIS = lineOf(row).PAIS;
+                   t.TIPO = lineOf(row).TIPO;
+                   t.DOCUMENTO = lineOf(row).DOCUMENTO;
                  }}},
+      .exports = exportLineasDeclaracion,
+      .exportRow =
+          [](const Row& r, const JoinedRecords& j) {
+            return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
+          },
   };
   return d;
-}
-
-void registerDeclarationLinesExport() {
-  registerJoinedListExport("BrowseDeclaraTra", exportLineasDeclaracion(), [](const Row& r, const JoinedRecords& j) {
-    return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
-  });
 }
 
 const FormDecl& fichaDeclaracionDecl() {
@@ -199,8 +200,10 @@ const FormDecl& fichaDeclaracionDecl() {
 
 FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* parent)
     : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {
-  static const bool registered = (registerDeclarationLinesExport(), true);
-  (void)registered;
+  if (request == Request::Delete) return;
+  connect(this, &Window::finished, this, [this](Response r) {
+    if (r == Response::Cancelled) storeTotalsOnCancel();
+  });
 }
 
 void FichaDeclaracion::opened() {
@@ -226,7 +229,10 @@ bool FichaDeclaracion::recount() {
   ws.desk().setBusy(false);
   if (!s.ok()) return false;
   m_totals = t;
-  setHeaderTotals(ws.rec<Label::Declaracion>(), t);
+  Declaracion& d = ws.rec<Label::Declaracion>();
+  d.CANT = uint16_t(std::min<int64_t>(t.count, 65535));
+  d.TOTALIMPONIBLE = t.taxable;
+  d.TOTALAPORTACION = t.contribution;
   return true;
 }
 
@@ -337,11 +343,11 @@ bool FichaDeclaracion::validate() {
 
 bool FichaDeclaracion::mayInsertDetail(const ControlDecl&) {
   if (!keyComplete()) return false;
-  if (m_totals.count >= kMaxDeclarationLines) {
+  if (m_totals.count >= kMaxLines) {
     workspace().message(QStringLiteral("ATENCION"),
                         QStringLiteral("La declaración ya tiene %1 líneas|El archivo de la declaración no puede "
                                        "llevar más")
-                            .arg(kMaxDeclarationLines));
+                            .arg(kMaxLines));
     return false;
   }
   return true;
@@ -349,10 +355,40 @@ bool FichaDeclaracion::mayInsertDetail(const ControlDecl&) {
 
 void FichaDeclaracion::detailEnded(const ControlDecl&, Request, Response resp) {
   if (resp != Response::Completed) return;
+  m_linesChanged = true;
   recount();
   // Lines are stored under the header's key: it stays as they have it.
   lockKey();
   refresh();
+}
+
+void FichaDeclaracion::storeTotalsOnCancel() {
+  if (request() != Request::Change || !m_linesChanged) return;
+  // The header as stored (the cancel restored the buffer to it), with the
+  // totals over its lines as they are now.
+  Workspace& ws = workspace();
+  Declaracion& a = ws.rec<Label::AliasDeclaracion>();
+  const Declaracion kept = a;
+  a = ws.rec<Label::Declaracion>();
+  Status s;
+  {
+    Transaction tx(ws, {Label::AliasDeclaracion}, 2);
+    s = tx.status();
+    DeclarationTotals t;
+    if (s.ok()) s = ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES);
+    if (s.ok()) s = declarationTotals(ws, a, t);
+    if (s.ok()) {
+      a.CANT = uint16_t(std::min<int64_t>(t.count, 65535));
+      a.TOTALIMPONIBLE = t.taxable;
+      a.TOTALAPORTACION = t.contribution;
+      s = ws.put(Label::AliasDeclaracion);
+    }
+    if (s.ok()) s = tx.commit();
+  }
+  a = kept;
+  if (!s.ok())
+    ws.message(QStringLiteral("ATENCION"),
+               QStringLiteral("No se pudieron guardar los totales de la declaración|") + s.text);
 }
 
 }  // namespace vt
