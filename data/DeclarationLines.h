@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "data/DeclarationFormat.h"
 #include "data/Layouts.h"
 #include "data/Status.h"
 #include "data/Workspace.h"
@@ -78,8 +80,19 @@ class TotalsSum {
 Status declarationTotals(Workspace& ws, const Declaracion& d, DeclarationTotals& out);
 
 // The most lines a declaration may hold: what the declaration file can
-// carry in the header's count.
-inline constexpr int64_t kMaxDeclarationLines = 9999;
+// carry in the header's count (its Tipo2 line's CANT: four positions,
+// 9,999).
+inline constexpr int64_t kMaxDeclarationLines = [] {
+  int64_t most = 0;
+  for (const LineField& f : kTipo2Fields) {
+    if (std::string_view(f.field) != "CANT") continue;
+    most = 1;
+    for (int i = 0; i < f.width; ++i) most *= 10;
+    --most;
+  }
+  return most;
+}();
+static_assert(kMaxDeclarationLines == 9999);
 
 // Puts the count and the sums into the header's CANT (held to what it can
 // hold), TOTALIMPONIBLE and TOTALAPORTACION.

@@ -1,54 +1,62 @@
 #include "data/FileLimits.h"
 
+#include <cmath>
 #include <string_view>
+
+#include "data/DeclarationFormat.h"
 
 namespace vt {
 
 namespace {
 
-struct NamedLimit {
-  const char* field;
-  FileLimit limit;
-};
+// What a number field of `width` positions holds as the layout writes it:
+// whole numbers in every position, a signed one giving the first to its
+// minus; amounts with their point and two decimals, the minus taking one of
+// the positions before the point.
+std::optional<FileLimit> limitOf(const LineField& f, bool isSigned) {
+  const double all = std::pow(10.0, f.width) - 1;
+  const double lessOne = std::pow(10.0, f.width - 1) - 1;
+  switch (f.enc) {
+    case Enc::Zero2:
+    case Enc::Num2:
+    case Enc::Num3:
+    case Enc::Num4: return FileLimit{isSigned ? -lessOne : 0, all};
+    case Enc::Amount10: {
+      // In cents, then divided once, so the limit is the double nearest
+      // to its decimal value (9999999.99).
+      const double cents = std::pow(10.0, f.width - 1);
+      return FileLimit{-(cents / 10 - 1) / 100, (cents - 1) / 100};
+    }
+    default: return std::nullopt;  // text, dates, months; the header's sums have rules of their own
+  }
+}
 
-// Three positions hold a country; two a code; days are three positions with
-// the sign in the first; amounts ten positions with two decimals, the sign
-// taking one of them.
-constexpr FileLimit kCountry{0, 999};
-constexpr FileLimit kCode{0, 99};
-constexpr FileLimit kDays{-99, 999};
-constexpr FileLimit kAmount{-999999.99, 9999999.99};
-
-constexpr NamedLimit kLineLimits[] = {
-    {"PAIS", kCountry},          {"TIPOAPORTA", kCode},     {"CONCEPTO", kCode},     {"CODCAT", kCode},
-    {"TIPOREMUNERACION", kCode}, {"DECLARA", kCode},        {"TIPOAPORTACION", kCode}, {"CODBAJA", kCode},
-    {"JORNALES", kDays},         {"HABERES", kAmount},      {"OTROSHABERES", kAmount}, {"TOTALTICKETS", kAmount},
-    {"TOTALIMPONIBLE", kAmount}, {"APORTACION", kAmount},
-};
-constexpr NamedLimit kWorkerLimits[] = {{"PAIS", kCountry}, {"SEXO", kCode}, {"NACIONALIDAD", kCode}};
-constexpr NamedLimit kLinkLimits[] = {{"PAIS", kCountry}};
-constexpr NamedLimit kHeaderLimits[] = {{"CANT", {0, 9999}}};
-
-template <size_t N>
-std::optional<FileLimit> find(const NamedLimit (&table)[N], std::string_view field) {
-  for (const NamedLimit& n : table)
-    if (field == n.field) return n.limit;
-  return std::nullopt;
+// The labels a field of the layout is the limit of: its source's, and for
+// the worker's key on a line (country, type, document) the worker's and its
+// links' too, which hold the same key.
+bool limits(const LineField& f, Label l) {
+  const DiskFile file = labelDef(l).file;
+  if (labelDef(labelOf(f.src)).file == file) return true;
+  return f.key && f.src == Src::Line &&
+         (file == labelDef(Label::Trabajadores).file || file == labelDef(Label::TrabEmpre).file);
 }
 
 }  // namespace
 
 std::optional<FileLimit> fileLimit(Label l, const char* field) {
   if (!field) return std::nullopt;
-  switch (l) {
-    case Label::DeclaraTra:
-    case Label::AliasDeclaraTra: return find(kLineLimits, field);
-    case Label::Trabajadores: return find(kWorkerLimits, field);
-    case Label::TrabEmpre: return find(kLinkLimits, field);
-    case Label::Declaracion:
-    case Label::AliasDeclaracion: return find(kHeaderLimits, field);
-    default: return std::nullopt;
+  const LabelDef& def = labelDef(l);
+  const int index = def.fieldIndex(field);
+  if (index < 0) return std::nullopt;
+  const FieldType type = def.field(index).type;
+  const bool isSigned = type == FieldType::Long || type == FieldType::Real;
+  for (const LineLayout* layout : kLayouts) {
+    for (const LineField& f : layout->fields) {
+      if (std::string_view(f.field) != field || !limits(f, l)) continue;
+      if (const std::optional<FileLimit> lim = limitOf(f, isSigned)) return lim;
+    }
   }
+  return std::nullopt;
 }
 
 bool withinFileLimit(Label l, const char* field, double value) {

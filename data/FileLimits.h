@@ -1,7 +1,8 @@
 #pragma once
 
 // What the declaration file can carry: the values a numeric field of a
-// record can take so that the file holds it in its positions.
+// record can take so that the file holds it in its positions, derived from
+// the file's layout (DeclarationFormat.h), its one source.
 
 #include <optional>
 

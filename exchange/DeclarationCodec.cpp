@@ -11,17 +11,6 @@
 
 namespace vt::exchange {
 
-Label labelOf(Src s) {
-  switch (s) {
-    case Src::Company: return Label::Empresa;
-    case Src::Declaration: return Label::Declaracion;
-    case Src::Worker: return Label::Trabajadores;
-    case Src::Line: return Label::DeclaraTra;
-    case Src::Link: return Label::TrabEmpre;
-  }
-  return Label::Empresa;
-}
-
 const char* LineSources::of(Src s) const {
   switch (s) {
     case Src::Company: return company;

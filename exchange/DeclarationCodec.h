@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/DeclarationFormat.h"
+#include "data/DeclarationFormat.h"
 #include "data/Layouts.h"
 #include "data/Workspace.h"
 

@@ -7,7 +7,7 @@
 #include "data/Contribution.h"
 #include "data/FileLimits.h"
 #include "exchange/DeclarationCodec.h"
-#include "exchange/DeclarationFormat.h"
+#include "data/DeclarationFormat.h"
 
 using namespace vt;
 using namespace vt::exchange;
