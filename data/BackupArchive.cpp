@@ -121,7 +121,7 @@ QByteArray manifestJson(const Manifest& m) {
   const QJsonObject o{{"programa", QString::fromLatin1(kProgram)},
                       {"version", m.version},
                       {"formato", m.format},
-                      {"fecha", m.made.toString(Qt::ISODate)},
+                      {"fecha", m.made.toString(Qt::ISODateWithMs)},
                       {"motor", m.engine},
                       {"origen", m.origin},
                       {"motivo", m.reason},
@@ -138,7 +138,7 @@ Status parseManifest(const QByteArray& json, Manifest& out) {
     return archiveFailure(QStringLiteral("no es una copia de seguridad de VANTU: su manifiesto no es de este programa"));
   out.version = o.value("version").toString();
   out.format = o.value("formato").toInt(0);
-  out.made = QDateTime::fromString(o.value("fecha").toString(), Qt::ISODate);
+  out.made = QDateTime::fromString(o.value("fecha").toString(), Qt::ISODateWithMs);
   out.engine = o.value("motor").toString();
   out.origin = o.value("origen").toString();
   out.reason = o.value("motivo").toString();
