@@ -1,5 +1,7 @@
 #include "app/DataFolder.h"
 
+#include "core/FileModes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -27,6 +29,8 @@ DataFolder usable(const QString& path) {
       f.error = QStringLiteral("No se puede crear la carpeta de datos %1.").arg(QDir::toNativeSeparators(path));
       return f;
     }
+    // A new data folder is its user's alone, as everything the program makes.
+    giveCreatedMode(path, path);
     f.made = true;
   }
   f.path = QFileInfo(path).absoluteFilePath();

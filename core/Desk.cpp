@@ -18,6 +18,11 @@ std::unique_ptr<Progress> Desk::progress(const QString&, bool) {
 
 std::optional<QString> Desk::chooseFile(const FileRequest&) { return std::nullopt; }
 
+std::optional<QStringList> Desk::chooseFiles(const FileRequest& request) {
+  if (const std::optional<QString> one = chooseFile(request)) return QStringList{*one};
+  return std::nullopt;
+}
+
 int Desk::openDocument(const QString&) { return 31; }
 
 bool Desk::preview(const PageSet&, const QString&) { return false; }

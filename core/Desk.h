@@ -87,6 +87,9 @@ class Desk {
   // A file dialog; nothing when the user cancelled. It does not change the
   // process's current folder.
   virtual std::optional<QString> chooseFile(const FileRequest& request);
+  // The same for one or more existing files; nothing when cancelled. A
+  // desk without a dialog of its own asks chooseFile for one.
+  virtual std::optional<QStringList> chooseFiles(const FileRequest& request);
 
   // Opens a document with the application the desktop associates with it.
   // Returns the desktop's result code: above 32 is success, 2 means that the

@@ -156,10 +156,12 @@ class PostgresStore final : public RecordStore {
 
   // ---- connection ----
 
-  Status lostStatus(const QString& detail) const {
-    return said(err::FileSystem,
-                QStringLiteral("Se perdió la conexión con el servidor de datos %1: la operación no se guardó").arg(m_server),
-                detail);
+  // The lost connection, said one way wherever it is met (a write, a
+  // read, a generation): the server by its host and database, never the
+  // client library's own lines, which are kept for nobody.
+  Status lostStatus() const {
+    const QString text = QStringLiteral("Se perdió la conexión con el servidor de datos %1").arg(m_server);
+    return said(err::FileSystem, text, text);
   }
 
   // Connects when there is no usable connection. Inside a transaction
@@ -168,13 +170,13 @@ class PostgresStore final : public RecordStore {
   Status connection() {
     if (!m_source.refusal.isEmpty()) return said(err::NoAccess, m_source.refusal);
     if (m_depth > 0) {
-      if (m_lost) return lostStatus(QString());
+      if (m_lost) return lostStatus();
       return {};
     }
     // Nor inside a read transaction: a new connection would read another
     // state than the one the transaction began with.
     if (m_reading > 0) {
-      if (m_readLost) return lostStatus(QString());
+      if (m_readLost) return lostStatus();
       if (m_readFailed) return makeStatus(err::Transaction, QStringLiteral("a read of the read transaction failed"));
       return {};
     }
@@ -189,10 +191,15 @@ class PostgresStore final : public RecordStore {
     const char* values[] = {"10", "1", "10", "5", "3", "30000", uri.constData(), "UTF8", "vantu", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-      const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+      // The server's refusal in one line (the first the library gives:
+      // "connection to server ... failed: Connection refused", "password
+      // authentication failed ..."), after the server's name.
+      const QString detail =
+          QString::fromUtf8(PQerrorMessage(m_conn)).trimmed().section(u'\n', 0, 0).trimmed();
       PQfinish(m_conn);
       m_conn = nullptr;
-      return said(err::FileSystem, QStringLiteral("No se puede conectar con el servidor de datos %1").arg(m_server), detail);
+      const QString text = QStringLiteral("No se puede conectar con el servidor de datos %1").arg(m_server);
+      return said(err::FileSystem, text, detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
     }
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(m_conn, "SET lock_timeout = 0"));
@@ -223,7 +230,7 @@ class PostgresStore final : public RecordStore {
     }
     if (lost) {
       if (m_depth > 0) m_lost = true;
-      return lostStatus(detail);
+      return lostStatus();
     }
     const QByteArray state = res.sqlState();
     int code = err::FileSystem;
@@ -363,7 +370,7 @@ class PostgresStore final : public RecordStore {
     m_depth = 0;
     if (m_lost) {
       m_lost = false;
-      return lostStatus(QString());
+      return lostStatus();
     }
     if (m_aborted) {
       m_aborted = false;
@@ -450,7 +457,7 @@ class PostgresStore final : public RecordStore {
     if (!s) {
       const bool lost = m_lost;
       rollback();
-      if (lost) return lostStatus(QString());
+      if (lost) return lostStatus();
       return s;
     }
     return endOuter();

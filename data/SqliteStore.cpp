@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QUrl>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,8 +19,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/FileModes.h"
 #include "data/RecordStore.h"
 #include "data/StoreCommon.h"
 
@@ -62,6 +65,18 @@ QString indexSql(const LabelDef& d, const KeyDef& k, const QString& schema) {
   QString s = QStringLiteral("CREATE %1INDEX ").arg(k.unique() ? QStringLiteral("UNIQUE ") : QString());
   if (!schema.isEmpty()) s += schema + u'.';
   return s + q(k.name) + QStringLiteral(" ON ") + q(d.table) + u'(' + cols + u')';
+}
+
+// What stands under a name that should be a file and is not one: "a
+// folder", "a pipe"; empty for a file or nothing at all.
+QString notAFile(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder");
+  if (S_ISFIFO(st.st_mode)) return QStringLiteral("a pipe");
+  if (S_ISSOCK(st.st_mode)) return QStringLiteral("a socket");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("a device");
+  return QStringLiteral("something other than a file");
 }
 
 QString normalized(QString s) {
@@ -112,17 +127,35 @@ class SqliteStore final : public RecordStore {
  public:
   SqliteStore(const QString& folder, bool workFiles) : m_folder(folder), m_workFiles(workFiles) {
     const QString path = QDir(folder).filePath(QStringLiteral("VT.db"));
+    // A folder or a pipe under the catalog's name is neither opened (a pipe
+    // would hold every open) nor taken for a catalog that cannot be
+    // written: every file of the folder is refused, naming what it is.
+    m_catalogNotFile = notAFile(path);
+    // A new catalog is made with the mode of what the program creates; its
+    // journals take the same.
+    if (m_catalogNotFile.isEmpty() && !QFileInfo::exists(path)) createEmptyFile(path, folder);
     // A workspace, and so its connection, is used by one thread at a time:
     // the connection needs no mutex of its own.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = m_catalogNotFile.isEmpty()
+                 ? sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr)
+                 : SQLITE_CANTOPEN;
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(m_db, kDefaultWaitMs);
       // The catalog must exist as a file: a commit over several attached
       // files is atomic only with a named main database.
-      rc = sqlite3_exec(m_db,
-                        "CREATE TABLE IF NOT EXISTS vt_catalog(file TEXT PRIMARY KEY, label TEXT NOT NULL)",
-                        nullptr, nullptr, nullptr);
+      // Two processes that make a new catalog at once may each hold its
+      // read lock while asking for the write lock: the engine then refuses
+      // one at once, without its busy wait, and it tries again.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDefaultWaitMs);
+      for (;;) {
+        rc = sqlite3_exec(m_db,
+                          "CREATE TABLE IF NOT EXISTS vt_catalog(file TEXT PRIMARY KEY, label TEXT NOT NULL)",
+                          nullptr, nullptr, nullptr);
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM) rc = SQLITE_OK;
       // A catalog that is not a database any more (or is damaged) is told
       // as such: the folder can be repaired by making it anew.
@@ -408,16 +441,25 @@ class SqliteStore final : public RecordStore {
     return s;
   }
 
+  // The catalog's fault, as the user reads it: what VT.db is.
   Status damagedCatalog() const {
-    return makeStatus(err::BadCatalog, QDir(m_folder).filePath(QStringLiteral("VT.db")));
+    const QString path = QDir(m_folder).filePath(QStringLiteral("VT.db"));
+    Status s = makeStatus(err::BadCatalog, path);
+    s.text = m_catalogNotFile.isEmpty()
+                 ? QStringLiteral("The catalog %1 of the data folder is damaged").arg(path)
+                 : QStringLiteral("The catalog %1 of the data folder is %2, not a file").arg(path, m_catalogNotFile);
+    return s;
   }
+  bool catalogUnusable() const { return m_catalogDamaged || !m_catalogNotFile.isEmpty(); }
 
   Status openFile(DiskFile f, bool readOnly) override {
-    if (m_catalogDamaged) return damagedCatalog();
+    if (catalogUnusable()) return damagedCatalog();
     if (m_open.contains(int(f)) && (readOnly || !m_attached.value(int(f)))) return {};
     const QString path = pathOf(f);
     const QFileInfo fi(path);
     if (!fi.exists()) return makeStatus(err::NoFile);
+    if (const QString what = notAFile(path); !what.isEmpty())
+      return makeStatus(err::InvalidFile, QStringLiteral("%1 is %2, not a file").arg(QLatin1String(fileDef(f).diskName), what));
     if (!readOnly && (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable() || m_catalogReadOnly))
       return makeStatus(err::NoAccess);
     detach(f);
@@ -445,7 +487,7 @@ class SqliteStore final : public RecordStore {
    public:
     CreationLock(const QString& folder, int waitMs) {
       const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("VT.db")));
-      m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (m_fd < 0) return;  // no catalog file: nothing to share it with
       for (int waited = 0;; waited += 5) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
@@ -467,7 +509,7 @@ class SqliteStore final : public RecordStore {
   };
 
   Status createMissing(DiskFile f) override {
-    if (m_catalogDamaged) return damagedCatalog();
+    if (catalogUnusable()) return damagedCatalog();
     CreationLock lock(m_folder, kDefaultWaitMs);
     if (lock.failed()) return makeStatus(err::IsLocked, QStringLiteral("another creation holds the folder"));
     // Made by another workspace while this one waited: open it.
@@ -479,7 +521,7 @@ class SqliteStore final : public RecordStore {
   }
 
   Status createFile(DiskFile f) override {
-    if (m_catalogDamaged) return damagedCatalog();
+    if (catalogUnusable()) return damagedCatalog();
     CreationLock lock(m_folder, kDefaultWaitMs);
     if (lock.failed()) return makeStatus(err::IsLocked, QStringLiteral("another creation holds the folder"));
     return createLocked(f);
@@ -495,6 +537,9 @@ class SqliteStore final : public RecordStore {
       if (!QFile::remove(path)) return makeStatus(err::NoAccess, QStringLiteral("cannot replace ") + path);
     }
     QFile::remove(path + QStringLiteral("-journal"));
+    // Made empty first with the mode of what the program creates, which
+    // the engine keeps, and its journals take.
+    createEmptyFile(path, m_folder);
     Status s = attach(f, false, true);
     if (!s) {
       // The file could not be made: the folder refuses it.
@@ -983,6 +1028,7 @@ class SqliteStore final : public RecordStore {
   bool m_bulk = false;
   std::vector<DiskFile> m_bulkFiles;
   bool m_catalogDamaged = false;
+  QString m_catalogNotFile;  // what stands under VT.db when it is no file
 };
 
 std::unique_ptr<Cursor> SqliteStore::cursor(DiskFile f, KeyNo key) {

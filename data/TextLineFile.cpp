@@ -93,12 +93,14 @@ Status TextLineFile::openFd(const QString& path, bool create, bool exclusive) {
   else flags |= O_RDONLY;
   int fd;
   do {
-    fd = ::open(native(path).constData(), flags, 0666);
+    fd = ::open(native(path).constData(), flags, mode_t(m_mode));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int e = errno;
     return fail(statusCode(e, create), e);
   }
+  // A file made new gets its mode whole, whatever the umask took of it.
+  if (create && exclusive) ::fchmod(fd, mode_t(m_mode));
   m_fd = fd;
   m_writeFailed = false;
   m_firstFailure = Status{};

@@ -34,6 +34,9 @@ class TextLineFile {
   // The file's name; takes effect at the next create or open.
   void setName(const QString& name);
   const QString& name() const { return m_name; }
+  // The mode of a file this makes (0600 unless set): a replacement gets it
+  // whole, a new file of create() as far as the umask allows.
+  void setMode(unsigned mode) { m_mode = mode; }
 
   // Makes a new empty file under the name, replacing any file of that name,
   // and opens it for reading and writing. err::NoAccess or err::PathNotFound
@@ -95,6 +98,7 @@ class TextLineFile {
   Status writeAll(const char* data, size_t n);
 
   QString m_name;
+  unsigned m_mode = 0600;
   QString m_temp;  // the temporary of a replacement under way
   int m_fd = -1;
   std::vector<char> m_in;  // read buffer

@@ -134,7 +134,7 @@ Workspace::Workspace(const QString& folder, Desk& desk, const QString& procedure
     : Workspace(folder, desk, makeStore(folder), procedure) {}
 
 Workspace::Workspace(const QString& folder, Desk& desk, std::unique_ptr<RecordStore> store, const QString& procedure)
-    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(std::move(store)) {
+    : m_folder(folder), m_desk(&desk), m_procedure(procedure), m_store(std::move(store)) {
   for (int i = 0; i < kLabelCount; ++i) {
     const LabelDef& d = labelDef(Label(i));
     m_state[size_t(i)].record.assign(d.size, 0);
@@ -150,7 +150,7 @@ void Workspace::clear(Label l) { clearRecord(labelDef(l), buffer(l)); }
 
 Button Workspace::message(const QString& caption, const QString& text, Icon icon, int buttons,
                           Button defaultButton) {
-  return m_desk.message(Message{caption, text, icon, buttons, defaultButton});
+  return m_desk->message(Message{caption, text, icon, buttons, defaultButton});
 }
 
 Status Workspace::openQuiet(Label l, bool readOnly) {
@@ -195,11 +195,14 @@ Status Workspace::open(Label l) {
       continue;
     }
     if (s.code == err::BadCatalog) {
+      // The folder's fault, not the file's: told once, for the first file.
+      if (m_catalogTold) return s;
+      m_catalogTold = true;
       message(QStringLiteral("Damaged Catalog"),
-              QStringLiteral("The catalog %1 of the data folder is damaged, so %2 cannot be opened.|"
+              QStringLiteral("%1, so %2 cannot be opened.|"
                              "To repair the folder: close the program, move VT.db out of the folder and start "
                              "the program again; VT.db is made anew and the data files are kept as they are.")
-                  .arg(s.fileText, file));
+                  .arg(s.text, file));
       return s;
     }
     if (s.code == err::InvalidFile) {

@@ -124,7 +124,15 @@ class Workspace {
   Workspace& operator=(const Workspace&) = delete;
 
   const QString& folder() const { return m_folder; }
-  Desk& desk() { return m_desk; }
+  Desk& desk() { return *m_desk; }
+  // Sends the workspace's messages, progress and dialogs to `desk` from now
+  // on and returns the desk used before, to be put back the same way (a run
+  // over many declarations gathers each one's messages as values).
+  Desk& useDesk(Desk& desk) {
+    Desk& before = *m_desk;
+    m_desk = &desk;
+    return before;
+  }
   const QString& procedure() const { return m_procedure; }
   void setProcedure(const QString& name) { m_procedure = name; }
 
@@ -256,10 +264,11 @@ class Workspace {
   Status step(Label l, bool forward);
 
   QString m_folder;
-  Desk& m_desk;
+  Desk* m_desk;
   QString m_procedure;
   std::unique_ptr<RecordStore> m_store;
   std::array<LabelState, kLabelCount> m_state;
+  bool m_catalogTold = false;  // a catalog fault is told once
 };
 
 // The owner password that guards the keyed files: the setting

@@ -1,11 +1,14 @@
 #include "desk/PagePrinting.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include "core/FileModes.h"
 
 namespace vt {
 
@@ -77,6 +80,10 @@ bool QtPrinterPort::printsCopies() const { return m_printer.supportsMultipleCopi
 
 bool QtPrinterPort::begin(const QString& title, QSizeF pageInches) {
   if (m_job) end();
+  // Printed to a file (a PDF): a new one gets the mode of what the program
+  // creates; the printer keeps the mode of the file it finds.
+  if (const QString out = m_printer.outputFileName(); !out.isEmpty() && !QFileInfo::exists(out))
+    createEmptyFile(out, currentDataFolder());
   m_printer.setDocName(title);
   m_printer.setFullPage(true);
   m_printer.setPageLayout(layoutFor(pageInches));
@@ -117,6 +124,10 @@ QPrinter& reportPrinter() {
 // ----- PDF -----
 
 bool writePdf(const PageSet& pages, const QString& path, const QString& title) {
+  // A new file gets the mode of what the program creates; the writer keeps
+  // the mode of the file it finds.
+  const bool made = !QFileInfo::exists(path) && createEmptyFile(path, currentDataFolder());
+  bool written = false;
   {
     QPdfWriter writer(path);
     writer.setResolution(1000);
@@ -124,14 +135,17 @@ bool writePdf(const PageSet& pages, const QString& path, const QString& title) {
     writer.setCreator(QStringLiteral("VANTU"));
     writer.setPageLayout(layoutFor(pages.pageSizeInches()));
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    for (int i = 0; i < pages.pageCount(); ++i) {
-      if (i > 0) writer.newPage();
-      pages.drawPage(i, painter);
+    if (painter.begin(&writer)) {
+      for (int i = 0; i < pages.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        pages.drawPage(i, painter);
+      }
+      written = painter.end();
     }
-    if (!painter.end()) return false;
   }
-  return QFileInfo(path).size() > 0;
+  written = written && QFileInfo(path).size() > 0;
+  if (!written && made) QFile::remove(path);
+  return written;
 }
 
 }  // namespace vt

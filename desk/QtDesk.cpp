@@ -195,18 +195,31 @@ std::unique_ptr<Progress> QtDesk::progress(const QString& title, bool cancellabl
   return std::make_unique<ProgressWindow>(title, cancellable);
 }
 
-std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
+namespace {
+
+std::optional<QStringList> fileDialog(const FileRequest& request, QFileDialog::FileMode mode) {
   QStringList filters;
   for (const auto& [name, patterns] : request.filters) filters << name + QStringLiteral(" (") + patterns + u')';
   QFileDialog dialog(dialogParent(), request.title, request.initialPath, filters.join(QStringLiteral(";;")));
   dialog.setObjectName(QStringLiteral("FileDialog"));
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.folder ? QFileDialog::Directory
-                                    : (request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile));
-  if (request.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(mode);
+  if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
+  const auto mode = request.folder ? QFileDialog::Directory : request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile;
+  if (const auto chosen = fileDialog(request, mode)) return chosen->first();
+  return std::nullopt;
+}
+
+std::optional<QStringList> QtDesk::chooseFiles(const FileRequest& request) {
+  return fileDialog(request, QFileDialog::ExistingFiles);
 }
 
 int QtDesk::openDocument(const QString& path) {

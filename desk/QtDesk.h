@@ -18,6 +18,7 @@ class QtDesk : public Desk {
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;
+  std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   // Runs the opener command (xdg-open) on the file: 42 when it took the
   // file, 2 when the file does not exist, 31 when the desktop has no program
   // for it (or the command is missing or fails).

@@ -4,6 +4,7 @@
 
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationWriter.h"
+#include "core/FileModes.h"
 #include "data/TextLineFile.h"
 #include "exchange/Verifier.h"
 
@@ -45,6 +46,7 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
   // stays as it was until then, and whatever stops the writing (a full
   // disk, a kill) never leaves a fragment under the name.
   TextLineFile file(r.path);
+  file.setMode(createdMode(ws.folder()));
   auto notWritten = [&](const Status& s) {
     file.abandon();
     ws.message(atencion, QStringLiteral("No se pudo escribir el archivo %1|%2|El archivo anterior queda como estaba")

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "core/FileModes.h"
 #include "export/ExportWriters.h"
 
 namespace vt {
@@ -37,8 +40,12 @@ ExportOutcome saveBytes(const QByteArray& bytes, const QString& path) {
   // QSaveFile writes a temporary file beside the target and renames it over
   // the target only on commit.
   if (QFileInfo(path).isDir()) return failed(path, whyNotCreated(path, QString()));
+  const bool replacing = QFileInfo::exists(path);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return failed(path, whyNotCreated(path, file.errorString()));
+  // A file that stood there keeps its mode, as QSaveFile gives it; a new
+  // one gets the mode of what the program creates.
+  if (!replacing && file.handle() >= 0) ::fchmod(file.handle(), createdMode(currentDataFolder()));
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return failed(path, file.errorString());
@@ -65,10 +72,13 @@ ExportOutcome saveThrough(const QString& path, Write write) {
     QFile::remove(tempPath);
     return failed(path, why);
   }
-  // The temporary file was made private to its owner; the export is an
-  // ordinary document.
-  QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  // The temporary file was made private to its owner; the export gets the
+  // mode of what the program creates, or keeps the one of the file it
+  // replaces.
+  struct stat before;
+  const bool replacing = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &before) == 0;
+  ::chmod(QFile::encodeName(tempPath).constData(),
+          replacing ? (before.st_mode & 07777) : createdMode(currentDataFolder()));
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(tempPath.toStdU16String()),
                           std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);

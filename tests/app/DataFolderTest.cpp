@@ -50,6 +50,10 @@ TEST_F(DataFolderTest, WithoutAFolderTheDocumentsFolderIsMadeOnceAndKept) {
   EXPECT_EQ(first.path, at(QStringLiteral("Documentos/VANTU")));
   EXPECT_TRUE(first.made);
   EXPECT_TRUE(QFileInfo(first.path).isDir());
+  // Made for its user alone, whatever the umask.
+  EXPECT_EQ(QFileInfo(first.path).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                QFileDevice::WriteUser | QFileDevice::ExeUser);
   rememberDataFolder(first.path);
 
   // Started again from anywhere: the same folder, already there.

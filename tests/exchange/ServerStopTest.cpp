@@ -166,3 +166,49 @@ TEST(ServerStop, aStationKilledDuringAnImportLeavesTheDataSetAsItWasAndItsLockFr
   Transaction tx(*ws, {Label::Empresa}, 2);
   EXPECT_TRUE(tx.ok()) << tx.status().text.toStdString();
 }
+
+namespace {
+
+// Ends every connection of the server whose last statement named the
+// schema, as a restart of the server or a cut would, but the test's own.
+void cutConnections(test::TestFolder& t) {
+  test::ServerClient c(t.server->serverUri());
+  c.one("SELECT count(pg_catalog.pg_terminate_backend(pid, 10000)) FROM pg_catalog.pg_stat_activity "
+        "WHERE pid <> pg_catalog.pg_backend_pid() AND query LIKE '%\"" + t.server->name().toStdString() + "\"%'");
+}
+
+}  // namespace
+
+// The connection lost under a read and under a generation is told the one
+// way, naming the server, without the client library's own lines.
+TEST(ServerStop, aLostConnectionIsSaidOneWayInReadsAndInGeneration) {
+  test::TestFolder t(test::Engine::Server);
+  auto ws = t.workspace();
+  sample::Declaration s = sample::simple(3);
+  sample::recount(s);
+  ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+  ASSERT_TRUE(sample::load(*ws, s.head));
+  const QString lost =
+      QStringLiteral("Se perdió la conexión con el servidor de datos ") + serverSource(t.server->uri()).serverName();
+
+  cutConnections(t);
+  ws->clear(Label::Empresa);
+  ws->rec<Label::Empresa>().BPS = s.head.BPS;
+  ws->rec<Label::Empresa>().RUT = s.head.RUT;
+  const Status read = ws->fetch(Label::Empresa, Empresa::CLAVEBPSRUT);
+  EXPECT_EQ(lost.toStdString(), read.text.toStdString());
+  EXPECT_EQ(lost.toStdString(), read.fileText.toStdString());
+
+  ASSERT_TRUE(sample::load(*ws, s.head));  // connected again
+  cutConnections(t);
+  t.desk.messages.clear();
+  t.desk.answer(Yes);
+  const GenerateResult g = generateDeclaration(*ws, false);
+  EXPECT_NE(GenerateResult::Outcome::Generated, g.outcome);
+  const QString all = t.desk.lines().join(u'|');
+  EXPECT_TRUE(all.contains(lost)) << all.toStdString();
+  for (const Message& m : t.desk.messages) {
+    EXPECT_FALSE(m.text.contains(u'\n')) << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(QStringLiteral("terminat"), Qt::CaseInsensitive)) << m.text.toStdString();
+  }
+}

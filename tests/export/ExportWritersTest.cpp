@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -266,6 +267,30 @@ TEST_P(EveryFileFormat, ReplacesTheFileWholeAndLeavesNothingElse) {
   EXPECT_NE(readAll(path), QByteArray("antes"));
   EXPECT_GT(readAll(path).size(), 100);
   EXPECT_EQ(folder.entries(), QStringList{"lista" + formatSuffix(GetParam())});
+}
+
+// Under the usual umask 022 a new export is its owner's alone (workers'
+// documents and earnings); a file it replaces keeps the mode it had.
+TEST_P(EveryFileFormat, ANewFileIsTheOwnersAloneAndAReplacedOneKeepsItsMode) {
+  Sample s;
+  Folder folder;
+  const mode_t before = ::umask(022);
+  const QString made = folder.file("nueva" + formatSuffix(GetParam()));
+  const QString kept = folder.file("vieja" + formatSuffix(GetParam()));
+  {
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antes");
+  }
+  ASSERT_EQ(0, ::chmod(QFile::encodeName(kept).constData(), 0640));
+  EXPECT_TRUE(writeExport(GetParam(), s.table, made).ok());
+  EXPECT_TRUE(writeExport(GetParam(), s.table, kept).ok());
+  ::umask(before);
+  struct stat st;
+  ASSERT_EQ(0, ::stat(QFile::encodeName(made).constData(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  ASSERT_EQ(0, ::stat(QFile::encodeName(kept).constData(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
 TEST_P(EveryFileFormat, AFileThatCannotBeWrittenIsToldInSpanish) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "tests/support/TestFolder.h"
 #include "tests/support/ToolRun.h"
@@ -67,6 +69,34 @@ TEST(ToolRepair, aDamagedCatalogIsToldWithHowToRepairTheFolder) {
   const ToolRun d = runTool(t.path(), {"dump", "Trabajadores"});
   EXPECT_EQ(0, d.exitCode);
   EXPECT_EQ(2, d.out.count('\n'));
+}
+
+// A folder or a pipe where the catalog should be: init says what stands
+// there, once, and fails, instead of taking every file for read-only (or
+// waiting forever on the pipe).
+TEST(ToolRepair, aCatalogThatIsNoFileIsToldForWhatItIs) {
+  const std::pair<const char*, const char*> cases[] = {{"mkdir", "a folder"}, {"mkfifo", "a pipe"}};
+  for (const auto& [make, what] : cases) {
+    test::TestFolder t;
+    addWorkers(t, {"111"});
+    ASSERT_TRUE(QFile::remove(t.file("VT.db")));
+    ASSERT_EQ(0, QProcess::execute(QString::fromLatin1(make), {t.file("VT.db")}));
+    const ToolRun r = runTool(t.path(), {"init"}, test::ToolErrors::Apart, 20000);
+    EXPECT_EQ(1, r.exitCode) << make;
+    EXPECT_EQ(1, r.out.count(u'\n')) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Damaged Catalog\tThe catalog %1 of the data folder is %2, not a file, so ")
+                                     .arg(t.file("VT.db"), QLatin1String(what))))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("move VT.db out of the folder"));
+    EXPECT_FALSE(r.out.contains("Access Denied"));
+  }
+  // A data file that is a folder is named, not created anew nor read-only.
+  test::TestFolder t;
+  ASSERT_TRUE(QDir(t.path()).mkdir("Trabaj2.tps"));
+  const ToolRun r = runTool(t.path(), {"init"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_TRUE(r.out.contains("Trabaj2.tps is a folder, not a file")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("Access Denied")) << r.out.toStdString();
 }
 
 // An index whose entries no longer match its rows opens (every key is
