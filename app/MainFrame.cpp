@@ -19,6 +19,9 @@
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
 #include "desk/PagePrinting.h"
+#include "windows/RestaurarCopia.h"
+#include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Startup.h"
 #include "data/Workspace.h"
 
@@ -105,6 +108,10 @@ const std::vector<Menu>& menus() {
       {"Utiles", "UTILES",
        {{"Importar", "UTILESIMPORTAR", "", Act::Start, "Importar"},
         {"Importar Planilla", "UTILESIMPORTARPLANILLA", "", Act::Start, "ImportarPlanilla"},
+        {"", "SEPARATORCOPIAS", "", Act::Separator},
+        {"Copia de Seguridad", "UTILESCOPIASEGURIDAD", "Guardar una copia de seguridad de todos los datos", Act::Start,
+         "CopiaSeguridad"},
+        {"Restaurar Copia", "UTILESRESTAURARCOPIA", "Restaurar una copia de seguridad", Act::Start, "RestaurarCopia"},
         {"", "SEPARATORUTILES", "", Act::Separator},
         {"Carpeta de Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
       {"&Window", "WINDOWMENU",
@@ -134,6 +141,8 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   statusBar();
   m_edit = new EditActions(this);
   buildMenu();
+  // A restore closes every window and opens the data set again after it.
+  setRestartWith([this](std::function<void()> between) { reopen(m_folder, std::move(between)); });
   // The frame takes the whole working area of its screen (less the
   // desktop's panels), so that the forms opened in it have room.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -143,6 +152,7 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
 
 MainFrame::~MainFrame() {
   if (frameArea() == m_area) setFrameArea(nullptr);
+  setRestartWith({});
 }
 
 void MainFrame::buildMenu() {
@@ -241,8 +251,10 @@ bool MainFrame::open() {
   showMaximized();
   QApplication::processEvents();
   // Each upgrade is a step of its own, with its own pair of messages.
-  upgradeWorkers(workspace());
-  upgradeDeclarations(workspace());
+  // Both after one automatic backup, when one of them is due.
+  UpgradeBackup backup;
+  upgradeWorkers(workspace(), &backup);
+  upgradeDeclarations(workspace(), &backup);
   menuBar()->setEnabled(true);
   return opened;
 }
@@ -273,6 +285,15 @@ void MainFrame::closeEvent(QCloseEvent* e) {
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->close();
   QApplication::processEvents();
   workspace().closeAll();
+  // The first close of a day keeps the day's work in an automatic backup
+  // (not when the frame only opens its data set again).
+  if (!m_reopen && dailyBackupDue(m_folder) && holdsData(heldFiles(m_folder))) {
+    const Status s = autoBackup(m_folder, BackupKind::AtClose, m_desk);
+    if (!s && m_desk.ask(QStringLiteral("ATENCION"), s.text + QStringLiteral("|Desea salir igual ?"), Yes | No, No) != Yes) {
+      e->ignore();
+      return;
+    }
+  }
   e->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "windows/BrowseDeclaracion.h"
 #include "windows/CodeLists.h"
+#include "windows/CopiaSeguridad.h"
 #include "listform/DeclCheck.h"
 #include "windows/Forms.h"
 #include "desk/Hosting.h"
@@ -9,6 +10,7 @@
 #include "windows/ImportarPlanilla.h"
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
+#include "windows/RestaurarCopia.h"
 #include "listform/Procedures.h"
 #include "data/Workspace.h"
 
@@ -29,6 +31,10 @@ void registerProgram() {
   registerProcedure("MantenimientoCausaBaja",
                     [](std::unique_ptr<Workspace> ws) { openMenuList(std::move(ws), mantenimientoCausaBaja()); });
   registerProcedure("Importar", [](std::unique_ptr<Workspace> ws) { openChild(new Importar(std::move(ws)), nullptr); });
+  registerProcedure("CopiaSeguridad",
+                    [](std::unique_ptr<Workspace> ws) { openChild(new CopiaSeguridad(std::move(ws)), nullptr); });
+  registerProcedure("RestaurarCopia",
+                    [](std::unique_ptr<Workspace> ws) { openChild(new RestaurarCopia(std::move(ws)), nullptr); });
   registerProcedure("ImportarPlanilla",
                     [](std::unique_ptr<Workspace> ws) { openChild(new ImportarPlanilla(std::move(ws)), nullptr); });
 }

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,9 +24,9 @@ namespace {
 
 const QString kCaption = QStringLiteral("Restaurar Copia");
 
-DataSetHooks& hooks() {
-  static DataSetHooks h;
-  return h;
+RestartWith& restartWith() {
+  static RestartWith r;
+  return r;
 }
 
 QString sizeText(int64_t bytes) {
@@ -55,7 +56,7 @@ QString heldText(const std::vector<HeldFile>& held, bool& any) {
 
 }  // namespace
 
-void setDataSetHooks(DataSetHooks h) { hooks() = std::move(h); }
+void setRestartWith(RestartWith r) { restartWith() = std::move(r); }
 
 RestaurarCopia::RestaurarCopia(std::unique_ptr<Workspace> ws, QWidget* parent) : Window(parent), m_ws(std::move(ws)) {
   setObjectName(QStringLiteral("RestaurarCopia"));
@@ -196,6 +197,27 @@ void RestaurarCopia::runRestore() {
   if (m_ws->desk().ask(kCaption, QStringLiteral("Desea restaurar la copia del %1 ?|%2").arg(when, m_heldText), Yes | No, No) != Yes)
     return;
 
+  // The restore itself, with its outcome told; it may outlive this window.
+  Desk& desk = m_ws->desk();
+  auto restore = [folder = m_ws->folder(), path = e.path, replace = m_holdsData, when, &desk] {
+    const RestoreResult r = restoreBackup(folder, path, replace, desk);
+    if (!r.status) {
+      desk.tell(kCaption, r.status.text);
+      return;
+    }
+    QString text = QStringLiteral("Copia del %1 restaurada: %2 declaraciones, %3 líneas")
+                       .arg(when, number(r.manifest.records(DiskFile::Declaracion)),
+                            number(r.manifest.records(DiskFile::DeclaraTra)));
+    if (!r.replacedBackup.isEmpty())
+      text += QStringLiteral("|Los datos que había quedaron en %1").arg(QDir::toNativeSeparators(r.replacedBackup));
+    desk.tell(kCaption, text, Icon::Information);
+  };
+  if (const RestartWith restart = restartWith()) {
+    // The frame closes every window, this one too, and opens the data set
+    // again after the restore; asked once this call has returned.
+    QTimer::singleShot(0, qApp, [restart, restore] { restart(restore); });
+    return;
+  }
   // Every other window ends first: none may hold the data set meanwhile.
   if (QMdiArea* area = frameArea()) {
     for (QMdiSubWindow* s : area->subWindowList()) {
@@ -204,24 +226,12 @@ void RestaurarCopia::runRestore() {
     QApplication::processEvents();
     for (QMdiSubWindow* s : area->subWindowList()) {
       if (s->widget() != this && s->isVisible()) {
-        m_ws->desk().tell(kCaption, QStringLiteral("Cierre las demás ventanas antes de restaurar la copia"));
+        desk.tell(kCaption, QStringLiteral("Cierre las demás ventanas antes de restaurar la copia"));
         return;
       }
     }
   }
-  if (hooks().release) hooks().release();
-  const RestoreResult r = restoreBackup(m_ws->folder(), e.path, m_holdsData, m_ws->desk());
-  if (hooks().reopen) hooks().reopen();
-  if (r.status) {
-    QString text = QStringLiteral("Copia del %1 restaurada: %2 declaraciones, %3 líneas")
-                       .arg(when, number(r.manifest.records(DiskFile::Declaracion)),
-                            number(r.manifest.records(DiskFile::DeclaraTra)));
-    if (!r.replacedBackup.isEmpty())
-      text += QStringLiteral("|Los datos que había quedaron en %1").arg(QDir::toNativeSeparators(r.replacedBackup));
-    m_ws->desk().tell(kCaption, text, Icon::Information);
-  } else {
-    m_ws->desk().tell(kCaption, r.status.text);
-  }
+  restore();
   refresh();
 }
 

@@ -15,13 +15,12 @@ namespace vt {
 
 class Workspace;
 
-// What the frame does around a restore: lets go of the data set before it
-// (its own workspace's files), and opens it again after, as at a start.
-struct DataSetHooks {
-  std::function<void()> release;
-  std::function<void()> reopen;
-};
-void setDataSetHooks(DataSetHooks hooks);
+// How the frame restarts on its data set around a restore: every window
+// closed and the data set let go, then `between` (the restore), then the
+// data set opened again as at a start. Set by the frame; without it the
+// restore closes the other windows and runs in place.
+using RestartWith = std::function<void(std::function<void()> between)>;
+void setRestartWith(RestartWith restart);
 
 // "Restaurar Copia": the backups found in the backups folder, newest first,
 // with their date, time, size, declarations and lines (and why an archive

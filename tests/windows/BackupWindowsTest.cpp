@@ -137,7 +137,7 @@ TEST(RestaurarCopia, listsTheBackupsNewestFirstAndSaysWhatARestoreReplaces) {
   EXPECT_TRUE(w.findChild<QPushButton*>("Restaurar")->isEnabled());
 }
 
-TEST(RestaurarCopia, restoresAfterConfirmationWithEveryOtherWindowClosedAndTheDataSetReopened) {
+TEST(RestaurarCopia, restoresAfterConfirmationWithEveryOtherWindowClosedFirst) {
   test::TestFolder t;
   seed(t, 3);
   ASSERT_TRUE(backUp(t.path(), QString(), t.desk).status);
@@ -153,13 +153,8 @@ TEST(RestaurarCopia, restoresAfterConfirmationWithEveryOtherWindowClosedAndTheDa
   area.show();
   setFrameArea(&area);
   struct Reset {
-    ~Reset() {
-      setFrameArea(nullptr);
-      setDataSetHooks({});
-    }
+    ~Reset() { setFrameArea(nullptr); }
   } reset;
-  int released = 0, reopened = 0;
-  setDataSetHooks({[&] { ++released; }, [&] { ++reopened; }});
   bool otherClosed = false;
   openChild(new Importar(t.workspace()), nullptr, [&](Response) { otherClosed = true; });
   auto* w = new RestaurarCopia(t.workspace());
@@ -176,7 +171,6 @@ TEST(RestaurarCopia, restoresAfterConfirmationWithEveryOtherWindowClosedAndTheDa
   EXPECT_TRUE(t.desk.messages.back().text.startsWith("Desea restaurar la copia del ")) << t.desk.messages.back().text.toStdString();
   EXPECT_TRUE(t.desk.messages.back().text.contains("|Se reemplazarán los datos actuales: 1 declaraciones con 3 líneas, 2 empresas"))
       << t.desk.messages.back().text.toStdString();
-  EXPECT_EQ(0, released);
   EXPECT_FALSE(otherClosed);
 
   // Enter on the highlighted backup restores it, once confirmed.
@@ -184,8 +178,6 @@ TEST(RestaurarCopia, restoresAfterConfirmationWithEveryOtherWindowClosedAndTheDa
   list(*w)->setFocus();
   QTest::keyClick(list(*w), Qt::Key_Return);
   EXPECT_TRUE(otherClosed);
-  EXPECT_EQ(1, released);
-  EXPECT_EQ(1, reopened);
   EXPECT_TRUE(t.desk.messages.back().text.startsWith("Copia del ")) << t.desk.lines().join("\n").toStdString();
   EXPECT_TRUE(t.desk.messages.back().text.contains("restaurada: 1 declaraciones, 3 líneas|Los datos que había quedaron en "))
       << t.desk.messages.back().text.toStdString();
