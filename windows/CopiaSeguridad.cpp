@@ -65,7 +65,6 @@ CopiaSeguridad::CopiaSeguridad(std::unique_ptr<Workspace> ws, QWidget* parent) :
   buttons->addWidget(m_save);
   buttons->addWidget(salir);
   outer->addLayout(buttons);
-  outer->addStretch(1);
 
   connect(lookup, &QPushButton::clicked, this, &CopiaSeguridad::chooseFile);
   connect(m_save, &QPushButton::clicked, this, &CopiaSeguridad::runBackup);
@@ -73,7 +72,7 @@ CopiaSeguridad::CopiaSeguridad(std::unique_ptr<Workspace> ws, QWidget* parent) :
   connect(salir, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
   new FocusMark(this);
   propose();
-  setDesignedSize(du.size(300, 90).expandedTo(sizeHint()));
+  setDesignedSize(du.size(300, 64).expandedTo(sizeHint()));
 }
 
 CopiaSeguridad::~CopiaSeguridad() = default;

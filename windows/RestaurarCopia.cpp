@@ -48,7 +48,8 @@ QString heldText(const std::vector<HeldFile>& held, bool& any) {
     if (h.file == DiskFile::Empresa) companies = h.records;
     if (h.file == DiskFile::Trabajadores) workers = h.records;
   }
-  QString t = QStringLiteral("Se reemplazarán los datos actuales: %1 declaraciones con %2 líneas, %3 empresas y %4 trabajadores")
+  QString t = QStringLiteral("Se reemplazarán los datos actuales: %1 declaraciones con %2 líneas, %3 empresas, %4 "
+                             "trabajadores y las tablas de códigos")
                   .arg(number(declarations), number(lines), number(companies), number(workers));
   if (unreadable) t += QStringLiteral(" (y archivos que no se pueden leer)");
   return t + QStringLiteral(". Antes se hace una copia de seguridad automática de ellos.");
