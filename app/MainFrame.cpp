@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <cstring>
 
 #include "app/AcercaDe.h"
 #include "core/Version.h"
@@ -24,6 +25,7 @@
 #include "data/Restore.h"
 #include "data/Startup.h"
 #include "data/Workspace.h"
+#include "windows/ProgramWindows.h"
 
 // The images live in a static library: their resource must be named once.
 static void initImages() { Q_INIT_RESOURCE(images); }
@@ -66,15 +68,16 @@ class FrameArea : public QMdiArea {
   QSize m_painted;
 };
 
-enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Start, Tile, Cascade, Arrange, About, DataFolder, Separator };
+enum class Act { PrintSetup, Exit, Cut, Copy, Paste, Windows, Tile, Cascade, Arrange, About, DataFolder, Separator };
 
-// The menu as the frame shows it: menu title and name, then its items.
+// The menu as the frame shows it: menu title and name, then its items; the
+// program's windows (windows/ProgramWindows.h) stand where `Windows` does,
+// each under the menu its table entry names, in table order.
 struct Item {
   const char* label;
   const char* name;
   const char* help;
   Act act;
-  const char* procedure = nullptr;
 };
 struct Menu {
   const char* title;
@@ -82,43 +85,30 @@ struct Menu {
   std::vector<Item> items;
 };
 
+const Item kWindows{"", "", "", Act::Windows};
+
 const std::vector<Menu>& menus() {
   static const std::vector<Menu> m = {
       {"Archivo", "FILEMENU",
        {{"Configurar Impresora", "PRINTSETUP", "Setup printer", Act::PrintSetup},
+        kWindows,
         {"", "SEPARATOR1", "", Act::Separator},
         {"Salir", "EXIT", "Exit this application", Act::Exit}}},
       {"&Edición", "EDITMENU",
        {{"Cortar", "CUT", "Cut Selection To Clipboard", Act::Cut},
         {"Copiar", "COPY", "Copy Selection To Clipboard", Act::Copy},
         {"Pegar", "PASTE", "Paste From Clipboard", Act::Paste}}},
-      {"Declaraciones", "BROWSEMENU",
-       {{"Declaraciones mensuales", "BROWSEDECLARACION", "Browse Declaraciones mensuales", Act::Start,
-         "BrowseDeclaracion"}}},
-      {"Mantenimiento", "MANTENIMIENTO",
-       {{"Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa", Act::Start, "BrowseEmpresa"},
-        {"", "SEPARATOR2", "", Act::Separator},
-        {"Trabajadores", "BROWSETRABAJADORES", "Browse Tabla de Trabajadores", Act::Start, "BrowseTrabajadores"},
-        {"", "SEPARATOR3", "", Act::Separator},
-        {"Paises", "MANTPAISES", "Mantenimiento de la Tabla de Paises", Act::Start, "MantenimientoPaises"},
-        {"Categorias", "MANTCATEGORIAS", "Mantenimiento de la Tabla de Categorias", Act::Start,
-         "MantenimientoCategorias"},
-        {"Causales de Baja", "MANTCAUSABAJA", "Mantenimiento de la Tabla de Causales de Baja", Act::Start,
-         "MantenimientoCausaBaja"}}},
+      {"Declaraciones", "BROWSEMENU", {kWindows}},
+      {"Mantenimiento", "MANTENIMIENTO", {kWindows}},
       {"Utiles", "UTILES",
-       {{"Importar", "UTILESIMPORTAR", "", Act::Start, "Importar"},
-        {"Importar Planilla", "UTILESIMPORTARPLANILLA", "", Act::Start, "ImportarPlanilla"},
-        {"", "SEPARATORCOPIAS", "", Act::Separator},
-        {"Copia de Seguridad", "UTILESCOPIASEGURIDAD", "Guardar una copia de seguridad de todos los datos", Act::Start,
-         "CopiaSeguridad"},
-        {"Restaurar Copia", "UTILESRESTAURARCOPIA", "Restaurar una copia de seguridad", Act::Start, "RestaurarCopia"},
+       {kWindows,
         {"", "SEPARATORUTILES", "", Act::Separator},
         {"Carpeta de Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
       {"&Window", "WINDOWMENU",
        {{"T&ile", "TILE", "Arrange multiple opened windows", Act::Tile},
         {"&Cascade", "CASCADE", "Arrange multiple opened windows", Act::Cascade},
         {"&Arrange Icons", "ARRANGE", "Arrange the icons for minimized windows", Act::Arrange}}},
-      {"Ayuda", "HELPMENU", {{"Acerca de ..", "AYUDAACERCADE", "", Act::About}}},
+      {"Ayuda", "HELPMENU", {{"Acerca de ..", "AYUDAACERCADE", "", Act::About}, kWindows}},
   };
   return m;
 }
@@ -160,19 +150,19 @@ void MainFrame::buildMenu() {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
     menu->setObjectName(QString::fromLatin1(m.name));
     for (const Item& it : m.items) {
+      if (it.act == Act::Windows) {
+        addWindowEntries(menu, m.name);
+        continue;
+      }
       QAction* a = it.act == Act::Separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(it.label));
       a->setObjectName(QString::fromLatin1(it.name));
       if (*it.help) a->setStatusTip(QString::fromUtf8(it.help));
-      const QString caption = QString::fromUtf8(it.label).remove(QLatin1Char('&'));
       switch (it.act) {
         case Act::PrintSetup: connect(a, &QAction::triggered, this, &MainFrame::printerSetup); break;
         case Act::Exit: connect(a, &QAction::triggered, this, &QWidget::close); break;
         case Act::Cut: connect(a, &QAction::triggered, m_edit, &EditActions::cut); break;
         case Act::Copy: connect(a, &QAction::triggered, m_edit, &EditActions::copy); break;
         case Act::Paste: connect(a, &QAction::triggered, m_edit, &EditActions::paste); break;
-        case Act::Start:
-          connect(a, &QAction::triggered, this, [this, p = it.procedure, caption] { start(p, caption); });
-          break;
         case Act::Tile: connect(a, &QAction::triggered, m_area, &QMdiArea::tileSubWindows); break;
         case Act::Cascade: connect(a, &QAction::triggered, m_area, &QMdiArea::cascadeSubWindows); break;
         case Act::Arrange: connect(a, &QAction::triggered, this, &MainFrame::arrangeIcons); break;
@@ -181,6 +171,7 @@ void MainFrame::buildMenu() {
           connect(a, &QAction::triggered, this, [] { openChild(new AcercaDe, nullptr); });
           break;
         case Act::DataFolder: connect(a, &QAction::triggered, this, &MainFrame::chooseDataFolder); break;
+        case Act::Windows:
         case Act::Separator: break;
       }
     }
@@ -188,6 +179,19 @@ void MainFrame::buildMenu() {
       m_windowMenu = menu;
       connect(menu, &QMenu::aboutToShow, this, &MainFrame::fillWindowMenu);
     }
+  }
+}
+
+void MainFrame::addWindowEntries(QMenu* menu, const char* menuName) {
+  for (const ProgramWindow& w : programWindows()) {
+    if (!w.menu || std::strcmp(w.menu->menu, menuName) != 0) continue;
+    const MenuEntry& e = *w.menu;
+    if (e.separatorBefore) menu->addSeparator()->setObjectName(QString::fromLatin1(e.separatorBefore));
+    QAction* a = menu->addAction(QString::fromUtf8(e.caption));
+    a->setObjectName(QString::fromLatin1(e.name));
+    if (e.help && *e.help) a->setStatusTip(QString::fromUtf8(e.help));
+    const QString caption = QString::fromUtf8(e.caption).remove(QLatin1Char('&'));
+    connect(a, &QAction::triggered, this, [this, p = w.procedure(), caption] { start(p, caption); });
   }
 }
 

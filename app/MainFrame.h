@@ -17,8 +17,9 @@ class Startup;
 class Workspace;
 
 // "Main": the application frame. It holds the other windows as child windows
-// under its menu bar; the five menu entries that start procedures start each
-// on a new workspace; the other entries are the standard actions.
+// under its menu bar; the entries of the program's windows (its table of
+// windows) start each on a new workspace; the other entries are the
+// standard actions.
 class MainFrame : public QMainWindow {
   Q_OBJECT
  public:
@@ -54,6 +55,8 @@ class MainFrame : public QMainWindow {
 
  private:
   void buildMenu();
+  // The table's windows that the menu of that object name starts.
+  void addWindowEntries(QMenu* menu, const char* menuName);
   void fillWindowMenu();
   void arrangeIcons();
   void printerSetup();

@@ -1,6 +1,5 @@
 #include "listform/DeclCheck.h"
 
-#include <algorithm>
 #include <set>
 
 #include "listform/FormRegistry.h"
@@ -33,7 +32,7 @@ class Checker {
           d.rangeComponents > int(l.key(KeyNo{t.key}).components.size()))
         faults << tab + QStringLiteral(" a range longer than its key");
     }
-    if (d.form && !hasForm(d.form)) faults << at + QStringLiteral(" no form %1").arg(d.form);
+    if (d.form && !hasForm(d.form())) faults << at + QStringLiteral(" no form %1").arg(QString::fromLatin1(d.form().name));
   }
 
   void form(const FormDecl& d) {
@@ -123,15 +122,6 @@ class Checker {
   std::set<const ListDecl*> m_lists;
 };
 
-std::vector<const ListDecl*>& lists() {
-  static std::vector<const ListDecl*> v;
-  return v;
-}
-std::vector<const FormDecl*>& forms() {
-  static std::vector<const FormDecl*> v;
-  return v;
-}
-
 }  // namespace
 
 QStringList declarationFaults(const ListDecl& d) {
@@ -145,14 +135,5 @@ QStringList declarationFaults(const FormDecl& d) {
   c.form(d);
   return c.faults;
 }
-
-void registerDeclaration(const ListDecl& d) {
-  if (std::find(lists().begin(), lists().end(), &d) == lists().end()) lists().push_back(&d);
-}
-void registerDeclaration(const FormDecl& d) {
-  if (std::find(forms().begin(), forms().end(), &d) == forms().end()) forms().push_back(&d);
-}
-const std::vector<const ListDecl*>& listDeclarations() { return lists(); }
-const std::vector<const FormDecl*>& formDeclarations() { return forms(); }
 
 }  // namespace vt

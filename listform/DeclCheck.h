@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-#include <vector>
 
 #include "listform/FormDecl.h"
 #include "listform/ListDecl.h"
@@ -16,13 +15,5 @@ namespace vt {
 // typo fails a test instead of unbinding a control.
 QStringList declarationFaults(const ListDecl& d);
 QStringList declarationFaults(const FormDecl& d);
-
-// The program's declarations, registered with their windows at start-up
-// (see registerForms), for the test that checks them all. Registering one
-// twice keeps it once.
-void registerDeclaration(const ListDecl& d);
-void registerDeclaration(const FormDecl& d);
-const std::vector<const ListDecl*>& listDeclarations();
-const std::vector<const FormDecl*>& formDeclarations();
 
 }  // namespace vt

@@ -146,8 +146,8 @@ struct FormTab {
 // reaction, after its look-up; also in the save pass), validate (after the
 // save pass), opened (once, when first shown), mayInsertDetail,
 // primeDetail and detailEnded (lists inside the form), refresh.
-// Register the declaration with registerDeclaration (DeclCheck.h) where the
-// form is registered, so that a test checks every name it uses.
+// Every form is a window of the program's table (windows/ProgramWindows.h),
+// so that a test checks every name it uses.
 struct FormDecl {
   const char* name;       // procedure: "FichaEmpresa"
   const char* procedure;  // name for messages

@@ -6,17 +6,22 @@
 
 namespace vt {
 
+struct FormDecl;
 class FormWindow;
 class Workspace;
 
-// Update forms by name, so that a list (a lower layer) opens the form its
-// declaration names. The forms register themselves at start-up.
+// The class of each update form, by its declaration, so that a list (a
+// lower layer) opens the form its declaration names with the form's own
+// rules. The program's table of windows registers them at start-up.
 using FormFactory = std::function<FormWindow*(Workspace&, Request)>;
 
-void registerForm(const char* name, FormFactory factory);
-// True when a form of that name is registered.
-bool hasForm(const char* name);
-// A new form of that name for the request; null when none is registered.
-FormWindow* makeForm(const char* name, Workspace& ws, Request request);
+// `factory` makes the form's window; none: the generic form, for a form
+// with no rules of its own.
+void registerForm(const FormDecl& decl, FormFactory factory = {});
+// True when the form of that declaration is registered.
+bool hasForm(const FormDecl& decl);
+// A new form of that declaration for the request; null when none is
+// registered.
+FormWindow* makeForm(const FormDecl& decl, Workspace& ws, Request request);
 
 }  // namespace vt

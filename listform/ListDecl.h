@@ -7,11 +7,18 @@
 #include <vector>
 
 #include "data/Layouts.h"
+#include "export/ExportSource.h"
 
 namespace vt {
 
+struct FormDecl;
 class ListWindow;
 class Workspace;
+
+// The records a row joins to, one per join of its list, in join order.
+using JoinedRecords = std::vector<std::vector<char>>;
+// A row of a list's export made from the record and its joined records.
+using JoinedExportRow = std::function<ExportRow(const Row&, const JoinedRecords&)>;
 
 // One column of a list: header, optional group header over adjacent
 // columns with the same group, width in dialog units, alignment of the data
@@ -98,7 +105,7 @@ struct ListDecl {
   std::vector<ColumnDecl> columns;
   std::vector<TabDecl> tabs;
   std::vector<ButtonDecl> buttons;
-  const char* form = nullptr;  // update form, by name (see FormRegistry.h)
+  const FormDecl& (*form)() = nullptr;  // update form: fichaEmpresa (see FormRegistry.h)
   // A range: only the records whose first `rangeComponents` key components
   // equal those `range` puts into a cleared record (the lines of one
   // declaration, say); 0 lists every record.
@@ -108,6 +115,12 @@ struct ListDecl {
   int height = 200;
   std::vector<JoinDecl> joins = {};
   std::vector<ActionDecl> actions = {};
+  // Its export ("E&xportar", ListExport.h): the export's description and,
+  // for a list with joins, its rows (none: the fields of the columns in
+  // column order, joined ones included, computed columns as shown). None:
+  // the list does not export.
+  const ExportListDef& (*exports)() = nullptr;
+  JoinedExportRow exportRow = {};
 
   bool has(ButtonRole r) const;
 };

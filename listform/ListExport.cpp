@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QTableView>
 #include <map>
-#include <string>
 
 #include "desk/DialogUnits.h"
 #include "export/ExportList.h"
@@ -15,31 +14,11 @@ namespace vt {
 
 namespace {
 
-struct ListExportDef {
-  const ExportListDef* def = nullptr;
-  std::function<ExportRow(Workspace&, const Row&)> row;
-  JoinedExportRow joinedRow = {};
-};
-
-// The export of each exporting list, by the list's name.
-std::map<std::string, ListExportDef>& exports() {
-  static std::map<std::string, ListExportDef> m = {
-      {"BrowseEmpresa", {&exportEmpresas(), {}}},
-      {"BrowseTrabajadores", {&exportTrabajadores(), {}}},
-  };
-  return m;
-}
-
-const ListExportDef* exportDefOf(const char* listName) {
-  auto it = exports().find(listName);
-  return it == exports().end() ? nullptr : &it->second;
-}
-
 class ListExportSource : public ExportSource {
  public:
-  ListExportSource(ListWindow& list, const ListExportDef& def) : m_list(list), m_def(def) {}
+  explicit ListExportSource(ListWindow& list) : m_list(list) {}
 
-  const ExportListDef& exportDef() const override { return *m_def.def; }
+  const ExportListDef& exportDef() const override { return m_list.decl().exports(); }
   QString windowTitle() const override { return m_list.windowTitle(); }
 
   std::vector<int> columnWidths() const override {
@@ -73,10 +52,9 @@ class ListExportSource : public ExportSource {
     readCursorRows(
         *cursor, model.rangeProbe(), inRange,
         [&](const Row& r) {
-          if (m_def.row) return m_def.row(ws, r);
           JoinedRecords joined;
           if (joiner) joined = joiner->read(r.record.data());
-          if (m_def.joinedRow) return m_def.joinedRow(r, joined);
+          if (d.exportRow) return d.exportRow(r, joined);
           ExportRow row;
           for (size_t i = 0; i < fields.size(); ++i) {
             const ColumnDecl& c = d.columns[i];
@@ -101,7 +79,6 @@ class ListExportSource : public ExportSource {
 
  private:
   ListWindow& m_list;
-  const ListExportDef& m_def;
 };
 
 // What the export component remembers between the exports of one window.
@@ -112,19 +89,9 @@ std::map<const ListWindow*, ExportMemory>& memories() {
 
 }  // namespace
 
-void registerListExport(const char* listName, const ExportListDef& def,
-                        std::function<ExportRow(Workspace&, const Row&)> row) {
-  exports()[listName] = ListExportDef{&def, std::move(row)};
-}
-
-void registerJoinedListExport(const char* listName, const ExportListDef& def, JoinedExportRow row) {
-  exports()[listName] = ListExportDef{&def, {}, std::move(row)};
-}
-
 std::unique_ptr<ExportSource> exportSourceFor(ListWindow& list) {
-  const ListExportDef* def = exportDefOf(list.decl().name);
-  if (!def) return nullptr;
-  return std::make_unique<ListExportSource>(list, *def);
+  if (!list.decl().exports) return nullptr;
+  return std::make_unique<ListExportSource>(list);
 }
 
 bool runListExport(ListWindow& list) {

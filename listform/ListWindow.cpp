@@ -312,7 +312,7 @@ void ListWindow::remove() {
 void ListWindow::openForm(Request r) {
   if (!m_decl.form) return;
   if (r != Request::Insert && !loadHighlighted().ok()) return;
-  FormWindow* form = makeForm(m_decl.form, m_ws, r);
+  FormWindow* form = makeForm(m_decl.form(), m_ws, r);
   if (!form) {
     m_ws.message(QStringLiteral("ATENCION"), QStringLiteral("Esta ventana todavía no está disponible."));
     return;

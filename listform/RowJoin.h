@@ -8,9 +8,6 @@
 
 namespace vt {
 
-// The records a row joins to, one per join of its list, in join order.
-using JoinedRecords = std::vector<std::vector<char>>;
-
 // Reads the joined records of rows through cursors of its own (one per
 // join), so that neither the related labels' record buffers nor their
 // positions are touched. One seek per join and row.

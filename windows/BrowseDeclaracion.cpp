@@ -10,7 +10,7 @@
 #include "listform/ListWindow.h"
 #include "windows/PidoMes.h"
 #include "exchange/PrintPreparation.h"
-#include "listform/Procedures.h"
+#include "windows/FichaDeclaracion.h"
 #include "data/Workspace.h"
 
 namespace vt {
@@ -76,7 +76,7 @@ const ListDecl& browseDeclaracion() {
       .columns = columns(),
       .tabs = {{"Por BPS y  Mes", Declaracion::CLAVEBPSBPSSUBMES.index, "BPS"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Export, buttons::Close},
-      .form = "FichaDeclaracion",
+      .form = fichaDeclaracionDecl,
       .width = 490,
       .height = 200,
       .joins = {{Label::Empresa, Empresa::CLAVEBPSRUT.index,
@@ -88,22 +88,15 @@ const ListDecl& browseDeclaracion() {
       .actions = {{"Imprimir", "Imprimir", "", imprimirDeclaracion},
                   {"Generar Archivo", "GenerarArchivo", "", generarArchivo},
                   {"Copiar Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
+      .exports = exportDeclaraciones,
+      .exportRow =
+          [](const Row& r, const JoinedRecords& j) {
+            return declarationsRow(declarationOf(r.record.data()), *reinterpret_cast<const Empresa*>(j.at(0).data()));
+          },
   };
   return d;
 }
 
-void registerDeclarationsExport() {
-  registerJoinedListExport("BrowseDeclaracion", exportDeclaraciones(), [](const Row& r, const JoinedRecords& j) {
-    return declarationsRow(declarationOf(r.record.data()), *reinterpret_cast<const Empresa*>(j.at(0).data()));
-  });
-}
-
-void openBrowseDeclaracion(std::unique_ptr<Workspace> ws) {
-  static const bool registered = (registerDeclarationsExport(), true);
-  (void)registered;
-  singleWindow("BrowseDeclaracion",
-               [](std::unique_ptr<Workspace> w) { openMenuList(std::move(w), browseDeclaracion()); })(std::move(ws));
-}
 
 void imprimirDeclaracion(ListWindow& list) {
   if (!loadForAction(list)) return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "listform/ListDecl.h"
 
 namespace vt {
@@ -17,13 +15,6 @@ class Workspace;
 // highlighted declaration.
 const ListDecl& browseDeclaracion();
 
-// Opens the list from the menu on `ws`: one window at a time; opening it
-// again brings the open one to the front. Registers the list's export on
-// first use.
-void openBrowseDeclaracion(std::unique_ptr<Workspace> ws);
-
-// Makes the list exportable with its rows as the export describes them.
-void registerDeclarationsExport();
 
 // The actions, as their buttons run them. Each first loads the highlighted
 // declaration into the Declaracion record buffer and its company into

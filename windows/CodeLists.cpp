@@ -1,5 +1,7 @@
 #include "windows/CodeLists.h"
 
+#include "windows/CodeForms.h"
+
 namespace vt {
 namespace {
 
@@ -20,7 +22,7 @@ struct CodeTable {
 };
 
 // The list of a code file; with a form, the maintenance window of the file.
-ListDecl codeList(const CodeTable& t, const char* name = nullptr, const char* form = nullptr) {
+ListDecl codeList(const CodeTable& t, const char* name = nullptr, const FormDecl& (*form)() = nullptr) {
   ListDecl d{
       .name = name ? name : t.name,
       .procedure = t.procedure,
@@ -116,17 +118,17 @@ const ListDecl& browseCausaBaja() {
 }
 
 const ListDecl& mantenimientoPaises() {
-  static const ListDecl d = codeList(paises(), "MantenimientoPaises", "FichaPaises");
+  static const ListDecl d = codeList(paises(), "MantenimientoPaises", fichaPaises);
   return d;
 }
 
 const ListDecl& mantenimientoCategorias() {
-  static const ListDecl d = codeList(categorias(), "MantenimientoCategorias", "FichaCategorias");
+  static const ListDecl d = codeList(categorias(), "MantenimientoCategorias", fichaCategorias);
   return d;
 }
 
 const ListDecl& mantenimientoCausaBaja() {
-  static const ListDecl d = codeList(causaBaja(), "MantenimientoCausaBaja", "FichaCausaBaja");
+  static const ListDecl d = codeList(causaBaja(), "MantenimientoCausaBaja", fichaCausaBaja);
   return d;
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "export/ExportSource.h"
-#include "listform/ListExport.h"
 #include "listform/ListWindow.h"
+#include "windows/FichaDeclaraTra.h"
 #include "windows/MasterLists.h"
 #include "data/Relations.h"
 
@@ -163,7 +163,7 @@ const ListDecl& browseDeclaraTra() {
                   {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""},
                   buttons::Export},
-      .form = "FichaDeclaraTra",
+      .form = fichaDeclaraTraDecl,
       .width = 500,
       .height = 100,
       .joins = {{Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO.index,
@@ -173,14 +173,13 @@ const ListDecl& browseDeclaraTra() {
                    t.TIPO = lineOf(row).TIPO;
                    t.DOCUMENTO = lineOf(row).DOCUMENTO;
                  }}},
+      .exports = exportLineasDeclaracion,
+      .exportRow =
+          [](const Row& r, const JoinedRecords& j) {
+            return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
+          },
   };
   return d;
-}
-
-void registerDeclarationLinesExport() {
-  registerJoinedListExport("BrowseDeclaraTra", exportLineasDeclaracion(), [](const Row& r, const JoinedRecords& j) {
-    return declarationLinesRow(lineOf(r.record.data()), *reinterpret_cast<const Trabajadores*>(j.at(0).data()));
-  });
 }
 
 const FormDecl& fichaDeclaracionDecl() {
@@ -201,8 +200,6 @@ const FormDecl& fichaDeclaracionDecl() {
 
 FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* parent)
     : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {
-  static const bool registered = (registerDeclarationLinesExport(), true);
-  (void)registered;
   if (request == Request::Delete) return;
   connect(this, &Window::finished, this, [this](Response r) {
     if (r == Response::Cancelled) storeTotalsOnCancel();

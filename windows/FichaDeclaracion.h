@@ -18,9 +18,6 @@ const ListDecl& browseDeclaraTra();
 // lines.
 const FormDecl& fichaDeclaracionDecl();
 
-// Makes the lines list exportable with its rows as the export describes
-// them.
-void registerDeclarationLinesExport();
 
 // The declaration form with its rules. In insert mode a company,
 // contracting company and month that another declaration holds is refused

@@ -1,6 +1,7 @@
 #include "windows/FichaTrabajadores.h"
 
 #include "windows/CodeLists.h"
+#include "windows/FichaTrabEmpre.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ const ListDecl& browseTrabEmpre() {
       .tabs = {{"", TrabEmpre::CLAVEPAISTIPODOCUMENTO.index, nullptr}},
       .buttons = {{ButtonRole::Insert, "Agrega", ""}, {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""}},
-      .form = "FichaTrabEmpre",
+      .form = fichaTrabEmpre,
       .width = 160,
       .height = 85,
   };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "windows/ProgramWindows.h"
+
 namespace vt {
 
-// Registers every update form under its name, so that the lists open them
-// (see FormRegistry.h). Called once at start-up; calling it again does no
-// harm.
-void registerForms();
+// Registers every window of the program (see ProgramWindows.h), so that
+// the lists open their forms and the menu its windows. Called once at
+// start-up; calling it again does no harm.
+inline void registerForms() { registerWindows(); }
 
 }  // namespace vt

@@ -1,5 +1,9 @@
 #include "windows/MasterLists.h"
 
+#include "export/ExportColumns.h"
+#include "windows/FichaEmpresa.h"
+#include "windows/FichaTrabajadores.h"
+
 namespace vt {
 namespace {
 
@@ -25,9 +29,10 @@ const ListDecl& browseEmpresa() {
                {"Por Nombre Empresa", Empresa::CLAVENOMBREEMPRESA.index, "NOMBRE"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Select, buttons::Export,
                   buttons::Close},
-      .form = "FichaEmpresa",
+      .form = fichaEmpresa,
       .width = 320,
       .height = 190,
+      .exports = exportEmpresas,
   };
   return d;
 }
@@ -44,7 +49,7 @@ const ListDecl& browseAliasEmpresa() {
       .tabs = {{"Por BPS y RUT", -1, nullptr},
                {"Por Nombre Empresa", Empresa::CLAVENOMBREEMPRESA.index, "NOMBRE"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Select, buttons::Close},
-      .form = "FichaAliasEmpresa",
+      .form = fichaAliasEmpresa,
       .width = 320,
       .height = 190,
   };
@@ -76,9 +81,10 @@ const ListDecl& browseTrabajadores() {
                {"Por Apellidos y Nombres", Trabajadores::CLAVEAPELLIDOSNOMBRES.index, "APELLIDO1"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Select, buttons::Export,
                   buttons::Close},
-      .form = "FichaTrabajadores",
+      .form = fichaTrabajadores,
       .width = 480,
       .height = 220,
+      .exports = exportTrabajadores,
   };
   return d;
 }

@@ -10,6 +10,7 @@
 #include "tests/support/FormDriving.h"
 #include "windows/Forms.h"
 #include "windows/MasterLists.h"
+#include "listform/Procedures.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
 #include "exchange/Verifier.h"
@@ -82,7 +83,7 @@ TEST(DeclarationEndToEnd, EnteredThroughTheWindowsGeneratedAndVerified) {
   EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
 
   // The declaration and its lines.
-  openBrowseDeclaracion(folder.workspace());
+  startProcedure("BrowseDeclaracion", folder.workspace());
   ListWindow* list = test::shownWindow<ListWindow>(QStringLiteral("BrowseDeclaracion"));
   ASSERT_NE(list, nullptr);
   list->insert();

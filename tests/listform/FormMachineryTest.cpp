@@ -39,6 +39,8 @@ const ListDecl& paisesList() {
   return d;
 }
 
+const FormDecl& linkForm();
+
 // A worker's links, as a list inside the worker's form shows them.
 const ListDecl& linksList() {
   static const ListDecl d{
@@ -50,7 +52,7 @@ const ListDecl& linksList() {
       .columns = {{"BPS", 65, Qt::AlignLeft, "BPS", "@s14"}, {"Ingreso", 40, Qt::AlignRight, "INGRESO", "@d6"}},
       .tabs = {{"", TrabEmpre::CLAVEPAISTIPODOCUMENTO.index, nullptr}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete},
-      .form = "PruebaEnlace",
+      .form = linkForm,
   };
   return d;
 }
@@ -164,7 +166,7 @@ class WorkerForm : public FormWindow {
 class FormMachinery : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerForm("PruebaEnlace", [](Workspace& w, Request r) { return new FormWindow(w, linkForm(), r); });
+    registerForm(linkForm());
     ws = folder.workspace();
     country(1, "Uruguay");
     country(2, "Argentina");

@@ -145,7 +145,7 @@ TEST_F(ListJoinsTest, IconColumnShowsTheMarkOnlyWhereItsHookGivesOne) {
 TEST_F(ListJoinsTest, ExportRowsUseTheJoinsToo) {
   ListWindow list(*ws, f.decl, Request::None);
   // The default rows: the columns' fields, joined ones included.
-  registerListExport("TestDeclarations", exportEmpresas());
+  f.decl.exports = exportEmpresas;
   auto source = exportSourceFor(list);
   ASSERT_NE(source, nullptr);
   std::vector<ExportRow> rows;
@@ -154,10 +154,11 @@ TEST_F(ListJoinsTest, ExportRowsUseTheJoinsToo) {
   EXPECT_EQ(std::get<QString>(rows[0][1]), "Mercado Central");
   EXPECT_EQ(std::get<QString>(rows[2][1]), "");
   // A row function of its own gets the joined records.
-  registerJoinedListExport("TestDeclarations", exportDeclaraciones(), [](const Row& r, const JoinedRecords& j) {
+  f.decl.exports = exportDeclaraciones;
+  f.decl.exportRow = [](const Row& r, const JoinedRecords& j) {
     return declarationsRow(*reinterpret_cast<const Declaracion*>(r.record.data()),
                            *reinterpret_cast<const Empresa*>(j.at(0).data()));
-  });
+  };
   rows.clear();
   exportSourceFor(list)->readAllRows(rows, {});
   ASSERT_EQ(rows.size(), 3u);

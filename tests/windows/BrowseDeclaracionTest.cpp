@@ -30,6 +30,7 @@
 #include "listform/Halt.h"
 #include "listform/ListExport.h"
 #include "listform/ListWindow.h"
+#include "listform/Procedures.h"
 #include "windows/PidoMes.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -53,7 +54,7 @@ class BrowseDeclaracionTest : public ::testing::Test {
   // Opens the list as the menu does; no frame here, so it is a window of
   // its own.
   ListWindow* open() {
-    openBrowseDeclaracion(folder.workspace());
+    startProcedure("BrowseDeclaracion", folder.workspace());
     ListWindow* w = list();
     EXPECT_NE(w, nullptr);
     return w;
@@ -337,7 +338,7 @@ TEST_F(BrowseDeclaracionTest, OpeningAgainBringsBackTheOneWindow) {
   ListWindow* w = open();
   ASSERT_NE(w, nullptr);
   w->showMinimized();
-  openBrowseDeclaracion(folder.workspace());
+  startProcedure("BrowseDeclaracion", folder.workspace());
   int shown = 0;
   for (QWidget* x : QApplication::topLevelWidgets())
     shown += x->objectName() == "BrowseDeclaracion" && x->isVisible();

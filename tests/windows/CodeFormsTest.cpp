@@ -105,9 +105,9 @@ TEST(CodeDeclarations, everyFieldKeyLocatorAndFormTheyNameExists) {
       EXPECT_EQ(l.key(KeyNo{t.key}).components.front(), l.fieldIndex(t.locator)) << d->name;
     }
     if (d->form) {
-      std::unique_ptr<FormWindow> f(makeForm(d->form, *ws, Request::Delete));
-      ASSERT_NE(f, nullptr) << d->form;
-      EXPECT_EQ(f->decl().label, d->label) << d->form;
+      std::unique_ptr<FormWindow> f(makeForm(d->form(), *ws, Request::Delete));
+      ASSERT_NE(f, nullptr) << d->form().name;
+      EXPECT_EQ(f->decl().label, d->label) << d->form().name;
     }
   }
   for (const FormDecl* f : {&fichaPaises(), &fichaCategorias(), &fichaCausaBaja()}) {
