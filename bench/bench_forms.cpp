@@ -124,8 +124,7 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
   reporter.ratio("forms.open_declaration_9999", "BM_OpenDeclarationForm", "BM_ReadLinesBare", 2);
+  benchmark::Shutdown();
   return reporter.exitCode();
 }

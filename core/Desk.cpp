@@ -16,6 +16,12 @@ std::unique_ptr<Progress> Desk::progress(const QString&, bool) {
   return std::make_unique<SilentProgress>();
 }
 
+std::unique_ptr<Progress> Desk::waiting(const QString& title, const QString& text) {
+  std::unique_ptr<Progress> p = progress(title, true);
+  p->setText(text);
+  return p;
+}
+
 std::optional<QString> Desk::chooseFile(const FileRequest&) { return std::nullopt; }
 
 std::optional<QStringList> Desk::chooseFiles(const FileRequest& request) {

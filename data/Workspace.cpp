@@ -5,6 +5,7 @@
 
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
+#include "data/WriterTurn.h"
 
 namespace vt {
 namespace {
@@ -59,7 +60,9 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
     }
     if (all) break;
   }
-  m_status = ws.store().begin(files, lockWaitSeconds * 1000, bulk);
+  m_status = lockWaitSeconds == kWaitTurn
+                 ? beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()))
+                 : ws.store().begin(files, lockWaitSeconds * 1000, bulk);
   if (!m_status && !labels.empty()) m_failed = labels.front();
   m_open = m_status.ok();
 }

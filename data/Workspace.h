@@ -71,9 +71,15 @@ class ReadTransaction {
   bool m_open = false;
 };
 
+// The lock wait of a bulk writer's transaction: it waits its turn behind
+// the other writers of the data set, up to the folder's EsperaEscritura,
+// telling the user through the workspace's desk (data/WriterTurn.h).
+constexpr int kWaitTurn = -1;
+
 // A transaction over named labels. Begins in the constructor, waiting at
-// most `lockWaitSeconds` for the locks of every file of the folder; rolls
-// back in the destructor unless committed. Never throws.
+// most `lockWaitSeconds` for the locks of every file of the folder (or its
+// turn, with kWaitTurn); rolls back in the destructor unless committed.
+// Never throws.
 class Transaction {
  public:
   Transaction(Workspace& ws, std::initializer_list<Label> labels, int lockWaitSeconds,

@@ -64,7 +64,7 @@ class ProgressWindow : public QDialog, public Progress {
       m_before->setFocus(Qt::OtherFocusReason);
     }
   }
-  ProgressWindow(const QString& title, bool cancellable)
+  ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption = QStringLiteral("Cancel"))
       : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
@@ -79,7 +79,7 @@ class ProgressWindow : public QDialog, public Progress {
     l->addWidget(m_line2);
     l->addWidget(m_bar);
     if (cancellable) {
-      auto* b = new QPushButton(QStringLiteral("Cancel"), this);
+      auto* b = new QPushButton(cancelCaption, this);
       b->setObjectName(QStringLiteral("Cancel"));
       b->setAutoDefault(false);
       QObject::connect(b, &QPushButton::clicked, this, [this] { m_cancel = true; });
@@ -193,6 +193,12 @@ Button QtDesk::message(const Message& m) {
 
 std::unique_ptr<Progress> QtDesk::progress(const QString& title, bool cancellable) {
   return std::make_unique<ProgressWindow>(title, cancellable);
+}
+
+std::unique_ptr<Progress> QtDesk::waiting(const QString& title, const QString& text) {
+  auto w = std::make_unique<ProgressWindow>(title, true, QStringLiteral("&Cancelar"));
+  w->setText(text, QString());
+  return w;
 }
 
 namespace {

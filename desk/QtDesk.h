@@ -17,6 +17,8 @@ class QtDesk : public Desk {
 
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
+  // A progress window whose button is "Cancelar".
+  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;
   std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   // Runs the opener command (xdg-open) on the file: 42 when it took the

@@ -318,7 +318,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   }
 
   if (progress) progress->setText(QStringLiteral("Guardando las líneas"));
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, 1, true);
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
   if (!tx.ok()) {
     progress.reset();
     showTransactionCancelled(ws, tx);

@@ -28,7 +28,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
 
   // A bulk transaction: the pages stay in memory until the commit, so
   // readers of the folder wait only for the commit itself.
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1, true);
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, kWaitTurn, true);
   if (!tx.ok()) {
     showTransactionCancelled(ws, tx);
     return CopyOutcome::Failed;

@@ -229,7 +229,7 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
   const Verification& v = r.verification;
 
   Transaction tx(ws, {Label::Empresa, Label::Trabajadores, Label::Declaracion, Label::DeclaraTra, Label::TrabEmpre},
-                 1, true);
+                 kWaitTurn, true);
   if (!tx.ok()) {
     r.status = tx.status();
     showTransactionCancelled(ws, tx);

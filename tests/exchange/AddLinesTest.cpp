@@ -282,6 +282,7 @@ TEST(AddLines, refusesAMissingDeclarationAndMoreThan9999Lines) {
 
 TEST(AddLines, aLockNotHadAddsNothing) {
   Folder f;
+  f.t.setWriterWait(1);
   const int32_t mar = sample::month(3, 2014);
   auto other = f.t.workspace(QStringLiteral("Other"));
   Transaction hold(*other, {Label::Declaracion}, 1);
