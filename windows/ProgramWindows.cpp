@@ -7,6 +7,7 @@
 #include "windows/CodeForms.h"
 #include "windows/CodeLists.h"
 #include "windows/CopiaSeguridad.h"
+#include "windows/DeclararMes.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/FichaDeclaracion.h"
 #include "windows/FichaEmpresa.h"
@@ -47,6 +48,9 @@ const std::vector<ProgramWindow>& programWindows() {
        .single = true,
        .menu = MenuEntry{"BROWSEMENU", "Declaraciones mensuales", "BROWSEDECLARACION",
                          "Browse Declaraciones mensuales"}},
+      {.name = "DeclararMes",
+       .start = windowOfItsOwn<DeclararMes>(),
+       .menu = MenuEntry{"BROWSEMENU", "Declarar Mes", "DECLARARMES", "Declara el mes de cada planilla de una carpeta"}},
       {.list = browseEmpresa,
        .menu = MenuEntry{"MANTENIMIENTO", "Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa"}},
       {.list = browseTrabajadores,
