@@ -26,7 +26,7 @@ using namespace vt;
 
 namespace {
 
-constexpr int kLines = FichaDeclaracion::kMaxLines;
+constexpr int kLines = int(kMaxDeclarationLines);
 
 struct Fixture {
   QTemporaryDir dir;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -33,6 +35,9 @@ struct Message {
   Icon icon = Icon::None;
   int buttons = Ok;
   Button defaultButton = Ok;
+  // Texts of buttons in place of their usual ones ("&Reemplazar" on Yes),
+  // for a question whose answers are not yes and no.
+  std::vector<std::pair<Button, QString>> buttonTexts = {};
 };
 
 // A long run shown to the user, with a bar and a way to cancel it.

@@ -173,6 +173,8 @@ Button QtDesk::message(const Message& m) {
   for (const ButtonMap& b : kButtons) {
     if (!(buttons & b.ours)) continue;
     QPushButton* p = box.addButton(b.qt);
+    for (const auto& [button, text] : m.buttonTexts)
+      if (button == b.ours) p->setText(text);
     if (b.ours == m.defaultButton) box.setDefaultButton(p);
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/SameKey.h"
 #include "exchange/DeclarationCodec.h"
 
 namespace vt::exchange {
@@ -16,17 +17,7 @@ constexpr int kProbeEvery = 16;
 OrderedLookup::OrderedLookup(Workspace& ws, Label l, KeyNo key)
     : m_ws(ws), m_label(l), m_def(labelDef(l)), m_key(key), m_cursor(ws.cursor(l, key)) {}
 
-bool OrderedLookup::sameKey(const char* a, const char* b) const {
-  for (int c : m_def.key(m_key).components) {
-    const FieldDef& f = m_def.field(c);
-    if (f.type == FieldType::String) {
-      if (!sameKeyText(fieldText(a, f), fieldText(b, f))) return false;
-    } else if (fieldInt(a, f) != fieldInt(b, f)) {
-      return false;
-    }
-  }
-  return true;
-}
+bool OrderedLookup::sameKey(const char* a, const char* b) const { return sameKeyValue(m_label, m_key, a, b); }
 
 Status OrderedLookup::find(const char* probe) {
   auto take = [&](size_t i) {
