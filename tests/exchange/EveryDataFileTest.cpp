@@ -59,8 +59,14 @@ TEST(EveryDataFile, everyCommandWorksOnAFolderHoldingEveryDataFile) {
   write(t.file("planilla.csv"),
         "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,OTROSHABERES,TIPOAPORTACION\r\n"
         "1,DO,1000001,2,2,1,1,30,500,0,1\r\n");
-  const ToolRun a = tool(t.path(), {"add-lines", "2143256", "06/2014", t.file("planilla.csv")});
+  const ToolRun a = tool(t.path(), {"add-lines", "2143256", "06/2014", "--append", t.file("planilla.csv")});
   EXPECT_EQ(0, a.exitCode) << shown(a);
+  ASSERT_TRUE(QDir(t.path()).mkdir("julio"));
+  ASSERT_TRUE(QFile::copy(t.file("planilla.csv"), t.file("julio/2143256.csv")));
+  const ToolRun m = tool(t.path(), {"month", "07/2014", t.file("julio")});
+  EXPECT_EQ(0, m.exitCode) << shown(m);
+  const ToolRun rt = tool(t.path(), {"repair-totals"});
+  EXPECT_EQ(0, rt.exitCode) << shown(rt);
   EXPECT_EQ(0, tool(t.path(), {"prepare-print", "2143256", "06/2014"}).exitCode);
   const ToolRun p = tool(t.path(), {"print", "2143256", "06/2014", "--pdf", t.file("dj.pdf")});
   EXPECT_EQ(0, p.exitCode) << shown(p);
