@@ -52,7 +52,10 @@ Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup = nullptr);
 // that grows with the files, so it is for a repair run, not for every
 // start): a damaged one is told with "Invalid Key" and rebuilt, as opening
 // a file does when a key must be rebuilt; "Key was not built" when that
-// fails. False when a file could not be opened or a key not rebuilt.
+// fails. A print work file (AuxDC.tps, AuxDTN.tps) that cannot be opened
+// for what it holds is made anew, empty, with a note: it holds nothing but
+// the last print. False when a file could not be opened or a key not
+// rebuilt.
 bool repairDamagedKeys(Workspace& ws);
 
 // The workers upgrade, then the declarations upgrade, after one automatic
