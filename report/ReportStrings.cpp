@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "core/Cp1252.h"
+#include "core/Desk.h"
 
 namespace vt {
 namespace {
@@ -95,6 +96,19 @@ const std::vector<DisplayStringKey>& displayStringKeys() {
       {"ButtonOk", "&Ok", kText, &R::ButtonOk},
   };
   return keys;
+}
+
+QStringList buttonCaptions(const ReportStrings& s, int buttons) {
+  const QString* bar = nullptr;
+  switch (buttons) {
+    case Yes | No | Cancel: bar = &s.ButtonYesNoCancel; break;
+    case Yes | No: bar = &s.ButtonYesNo; break;
+    case Yes: bar = &s.ButtonYes; break;
+    case Yes | No | Ignore: bar = &s.ButtonYesNoIgnore; break;
+    case Ok: bar = &s.ButtonOk; break;
+    default: return {};
+  }
+  return splitBar(*bar);
 }
 
 ReportStrings loadReportStrings(const QString& folder, const QString& iniName, const ReportPassedTexts& passed) {
