@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/FileModes.h"
 #include "core/Version.h"
 #include "data/RecordStore.h"
 #include "data/Tally.h"
@@ -215,10 +216,12 @@ BackupResult backUp(const QString& folder, const DataSource& source, const QStri
   const QDateTime when = QDateTime::currentDateTime();
   QString dest;
   if (zipPath.isEmpty()) {
+    const bool made = !QFileInfo::exists(settings.folder);
     if (!QDir().mkpath(settings.folder)) {
       out.status = failureSaying(err::NoAccess, QStringLiteral("No se puede crear la carpeta de copias %1").arg(settings.folder));
       return out;
     }
+    if (made) giveCreatedMode(settings.folder, folder);
     dest = freeName(QDir(settings.folder), when, kind);
   } else {
     dest = QDir::cleanPath(QDir(folder).absoluteFilePath(zipPath));
@@ -317,6 +320,10 @@ BackupResult backUp(const QString& folder, const DataSource& source, const QStri
     bool poll() override { return p.poll(); }
   } zipping(*progress);
   Status s = writeArchive(temp, m, files, &zipping);
+  // The archive holds every record: it gets the mode of what the program
+  // creates before it takes its name.
+  if (s && !giveCreatedMode(temp, folder))
+    s = failureSaying(err::NoAccess, QStringLiteral("No se puede proteger %1").arg(temp));
   if (s) s = syncFile(temp);
   if (s) s = renameDurably(temp, dest);
   if (!s) {

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/FileModes.h"
 #include "core/Version.h"
 
 namespace vt {
@@ -310,6 +311,7 @@ StagingFolder::StagingFolder(const QString& parent, const QString& prefix) {
     m_status = failureSaying(err::NoAccess, QStringLiteral("No se puede crear una carpeta de trabajo en %1").arg(parent));
     return;
   }
+  giveCreatedMode(m_path, parent);
   m_lock = ::open(native(file(QStringLiteral(".lock"))).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
 }
