@@ -10,6 +10,7 @@
 #include "core/FileModes.h"
 #include "core/Version.h"
 #include "data/RecordStore.h"
+#include "data/Startup.h"
 #include "data/Tally.h"
 #include "data/Workspace.h"
 
@@ -101,6 +102,9 @@ class Snapshot {
         const DiskFile f = DiskFile(i);
         const Status s = probe->openFile(f, true);
         if (s.code == err::NoFile) continue;
+        // A print work file holds nothing but the last print: one that
+        // cannot be read is left out rather than stopping the backup.
+        if (unusablePrintWorkFile(f, s)) continue;
         if (!s) return failed(QStringLiteral("No se puede leer %1").arg(fileName(fileDef(f))), s);
         probe->closeFile(f);
         present.push_back(f);

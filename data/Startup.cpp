@@ -134,19 +134,19 @@ Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup) {
   return u;
 }
 
+bool unusablePrintWorkFile(DiskFile f, const Status& why) {
+  const Label l = fileDef(f).label;
+  return !why.ok() && (l == Label::AuxDC || l == Label::AuxDT) && why.code != err::NoFile &&
+         why.code != err::NoAccess && why.code != err::IsLocked && why.code != err::BadCatalog;
+}
+
 namespace {
 
-// The print work files hold nothing but the last print, filled anew for
-// every print: one that cannot be opened for what it holds (another
-// structure, another owner password, keys that cannot be rebuilt, a
-// damaged file) is made anew, empty, with a note, rather than stopping the
-// start. One that cannot be written or is locked is told as any file.
-bool isPrintWorkFile(Label l) { return l == Label::AuxDC || l == Label::AuxDT; }
-
+// A print work file that cannot be opened for what it holds is made anew,
+// empty, with a note, rather than stopping the start. One that cannot be
+// written or is locked is told as any file.
 bool remadeWhenUnusable(Workspace& ws, const LabelDef& d, const Status& why) {
-  if (!isPrintWorkFile(d.label) || why.code == err::NoAccess || why.code == err::IsLocked ||
-      why.code == err::BadCatalog)
-    return false;
+  if (!unusablePrintWorkFile(d.file, why)) return false;
   ws.close(d.label);
   const Status made = ws.create(d.label);
   if (!made) return false;

@@ -48,6 +48,14 @@ Upgrade upgradeWorkers(Workspace& ws, UpgradeBackup* backup = nullptr);
 // the ones that cannot be added, and says "Proceso finalizado".
 Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup = nullptr);
 
+// The print work files (AuxDC.tps, AuxDTN.tps) hold nothing but the last
+// print, filled anew for every print: true when `f` is one of them and `why`
+// (a failed open or read) tells that what it holds cannot be used (another
+// structure, another owner password, a damaged file or key), rather than
+// that it cannot be written, is locked, or is missing. Such a file stops
+// neither the start nor a backup.
+bool unusablePrintWorkFile(DiskFile f, const Status& why);
+
 // Reads the key indexes of every data file of the folder through (a check
 // that grows with the files, so it is for a repair run, not for every
 // start): a damaged one is told with "Invalid Key" and rebuilt, as opening
