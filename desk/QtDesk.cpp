@@ -178,13 +178,12 @@ Button QtDesk::message(const Message& m) {
   box.setText(QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')));
   box.setIcon(toQt(m.icon));
   int buttons = m.buttons ? m.buttons : int(Ok);
-  qsizetype shown = 0;
   for (const ButtonMap& b : kButtons) {
     if (!(buttons & b.ours)) continue;
     QPushButton* p = box.addButton(b.qt);
+    for (const auto& [button, text] : m.buttonTexts)
+      if (button == b.ours && !text.isEmpty()) p->setText(text);
     if (b.ours == m.defaultButton) box.setDefaultButton(p);
-    if (shown < m.buttonTexts.size() && !m.buttonTexts[shown].isEmpty()) p->setText(m.buttonTexts[shown]);
-    ++shown;
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
   giveMnemonics(box.buttons());

@@ -98,7 +98,7 @@ const std::vector<DisplayStringKey>& displayStringKeys() {
   return keys;
 }
 
-QStringList buttonCaptions(const ReportStrings& s, int buttons) {
+std::vector<std::pair<Button, QString>> buttonCaptions(const ReportStrings& s, int buttons) {
   const QString* bar = nullptr;
   switch (buttons) {
     case Yes | No | Cancel: bar = &s.ButtonYesNoCancel; break;
@@ -108,7 +108,16 @@ QStringList buttonCaptions(const ReportStrings& s, int buttons) {
     case Ok: bar = &s.ButtonOk; break;
     default: return {};
   }
-  return splitBar(*bar);
+  // The captions name the buttons in the order of their flags: "&Yes|&No|&Cancel".
+  const QStringList captions = splitBar(*bar);
+  std::vector<std::pair<Button, QString>> out;
+  qsizetype i = 0;
+  for (const Button b : {Ok, Yes, No, Abort, Retry, Ignore, Cancel}) {
+    if (!(buttons & b)) continue;
+    if (i < captions.size() && !captions[i].isEmpty()) out.emplace_back(b, captions[i]);
+    ++i;
+  }
+  return out;
 }
 
 ReportStrings loadReportStrings(const QString& folder, const QString& iniName, const ReportPassedTexts& passed) {

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
+
+#include "core/Desk.h"
 
 namespace vt {
 
@@ -68,9 +71,9 @@ constexpr const char* kDisplayStringsSection = "DISPLAY STRINGS 2.0";
 // as Windows-1252.
 // The captions the display strings give the buttons of one of the report's
 // messages (ButtonYesNoCancel for Yes, No and Cancel, ButtonYesNo,
-// ButtonYes, ButtonYesNoIgnore, ButtonOk), in the order of the buttons;
-// none for another set of buttons.
-QStringList buttonCaptions(const ReportStrings& s, int buttons);
+// ButtonYes, ButtonYesNoIgnore, ButtonOk), each with its button; none for
+// another set of buttons, and none for a button the string leaves without.
+std::vector<std::pair<Button, QString>> buttonCaptions(const ReportStrings& s, int buttons);
 
 ReportStrings loadReportStrings(const QString& folder, const QString& iniName = QStringLiteral("CPCSRPTS.INI"),
                                 const ReportPassedTexts& passed = {});

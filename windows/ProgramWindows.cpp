@@ -6,6 +6,7 @@
 #include "windows/BrowseDeclaracion.h"
 #include "windows/CodeForms.h"
 #include "windows/CodeLists.h"
+#include "windows/DeclararMes.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/FichaDeclaracion.h"
 #include "windows/FichaEmpresa.h"
@@ -45,6 +46,9 @@ const std::vector<ProgramWindow>& programWindows() {
        .single = true,
        .menu = MenuEntry{"BROWSEMENU", "Declaraciones mensuales", "BROWSEDECLARACION",
                          "Browse Declaraciones mensuales"}},
+      {.name = "DeclararMes",
+       .start = windowOfItsOwn<DeclararMes>(),
+       .menu = MenuEntry{"BROWSEMENU", "Declarar Mes", "DECLARARMES", "Declara el mes de cada planilla de una carpeta"}},
       {.list = browseEmpresa,
        .menu = MenuEntry{"MANTENIMIENTO", "Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa"}},
       {.list = browseTrabajadores,

@@ -207,8 +207,8 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Captions given with a message replace the desk's own, in the order of
-// the buttons; one not given keeps the desk's.
+// Captions given with a message replace the desk's own, each on its
+// button; one not given keeps the desk's.
 TEST(QtDesk, AMessageShowsTheButtonCaptionsItIsGiven) {
   QtDesk desk;
   QStringList shown;
@@ -218,8 +218,8 @@ TEST(QtDesk, AMessageShowsTheButtonCaptionsItIsGiven) {
     for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) shown << box->button(b)->text();
     box->button(QMessageBox::No)->click();
   });
-  const Button got = desk.message(
-      Message{"Vista Previa", "Desea una Vista Previa ?", Icon::Question, Yes | No | Cancel, Yes, {"&Sí", "", "&Cancelar"}});
+  const Button got = desk.message(Message{"Vista Previa", "Desea una Vista Previa ?", Icon::Question, Yes | No | Cancel,
+                                          Yes, {{Yes, "&Sí"}, {Cancel, "&Cancelar"}}});
   EXPECT_EQ(No, got);
   ASSERT_EQ(3, shown.size());
   EXPECT_EQ("&Sí", shown[0]);

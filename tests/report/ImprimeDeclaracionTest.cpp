@@ -131,7 +131,11 @@ TEST(ImprimeDeclaracion, buttonsAreCaptionedByTheDisplayStrings) {
   using Captions = std::vector<QStringList>;
   const auto captions = [](const ScriptedDesk& d) {
     Captions out;
-    for (const Message& m : d.messages) out.push_back(m.buttonTexts);
+    for (const Message& m : d.messages) {
+      QStringList texts;
+      for (const auto& [button, text] : m.buttonTexts) texts << text;
+      out.push_back(texts);
+    }
     return out;
   };
   {
