@@ -70,7 +70,7 @@ void applyJournal(const QString& folder) {
   if (staged.exists() && staged.dirName() == QLatin1String("nuevo")) {
     QDir stage(staged);
     stage.cdUp();
-    stage.removeRecursively();
+    StagingFolder::remove(stage.absolutePath());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "windows/BrowseDeclaracion.h"
 #include "windows/CodeForms.h"
 #include "windows/CodeLists.h"
+#include "windows/CopiaSeguridad.h"
 #include "windows/DeclararMes.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/FichaDeclaracion.h"
@@ -15,6 +16,7 @@
 #include "windows/Importar.h"
 #include "windows/ImportarPlanilla.h"
 #include "windows/MasterLists.h"
+#include "windows/RestaurarCopia.h"
 
 namespace vt {
 namespace {
@@ -66,6 +68,13 @@ const std::vector<ProgramWindow>& programWindows() {
       {.name = "ImportarPlanilla",
        .start = windowOfItsOwn<ImportarPlanilla>(),
        .menu = MenuEntry{"UTILES", "Importar Planilla", "UTILESIMPORTARPLANILLA"}},
+      {.name = "CopiaSeguridad",
+       .start = windowOfItsOwn<CopiaSeguridad>(),
+       .menu = MenuEntry{"UTILES", "Copia de Seguridad", "UTILESCOPIASEGURIDAD",
+                         "Guardar una copia de seguridad de todos los datos", "SEPARATORCOPIAS"}},
+      {.name = "RestaurarCopia",
+       .start = windowOfItsOwn<RestaurarCopia>(),
+       .menu = MenuEntry{"UTILES", "Restaurar Copia", "UTILESRESTAURARCOPIA", "Restaurar una copia de seguridad"}},
 
       // The lists the forms open: look-ups and lists inside a form.
       {.list = browseAliasEmpresa},
