@@ -175,7 +175,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
     const QString name = f.fileName();
     if (name.startsWith(u'.')) continue;
     if (!name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-      result.ignored.push_back({name, {}, {}, {}, QStringLiteral("no es una planilla (.csv)")});
+      result.ignored.push_back({name, {}, {}, {}, QStringLiteral("no es una planilla .csv")});
       continue;
     }
     const QString stem = name.left(name.size() - 4);
