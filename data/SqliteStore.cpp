@@ -625,6 +625,30 @@ class SqliteStore final : public RecordStore {
     return s;
   }
 
+  Status carriesSignature(DiskFile f, bool& signed_) override {
+    signed_ = false;
+    if (catalogUnusable()) return damagedCatalog();
+    if (!QFileInfo::exists(pathOf(f))) return {};
+    if (!m_attached.contains(int(f))) {
+      if (Status a = attach(f, true, false); !a) return a;
+    }
+    Stmt has(m_db, QStringLiteral("SELECT count(*) FROM ") + schema(f) +
+                       QStringLiteral(".sqlite_master WHERE type='table' AND name='vt_engine'"));
+    if (has.rc() != SQLITE_OK) return sqlError(has.rc());
+    int rc = sqlite3_step(has.get());
+    if (rc != SQLITE_ROW) return sqlError(rc);
+    if (sqlite3_column_int(has.get(), 0) == 0) return {};
+    Stmt layout(m_db, QStringLiteral("SELECT value FROM ") + schema(f) + QStringLiteral(".vt_engine WHERE name='layout'"));
+    if (layout.rc() != SQLITE_OK) return sqlError(layout.rc());
+    rc = sqlite3_step(layout.get());
+    if (rc == SQLITE_ROW)
+      signed_ = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(layout.get(), 0))) ==
+                layoutSignature(fileDef(f)).toUtf8();
+    else if (rc != SQLITE_DONE)
+      return sqlError(rc);
+    return {};
+  }
+
   Status checkKeys(DiskFile f) override {
     if (Status r = ready(f); !r) return r;
     // Every index read through against its table; a page that cannot be
