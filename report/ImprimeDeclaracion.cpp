@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "report/DeclarationReport.h"
+#include "data/LineFields.h"
 #include "data/OpenRepair.h"
 #include "data/SameKey.h"
 #include "desk/PagePrinting.h"
@@ -67,11 +68,7 @@ ReportHeader headerOf(Workspace& ws, const AuxDT& line, const QDateTime& runAt) 
 // A work-file line with its worker's names.
 ReportLine lineOf(LookUp<Trabajadores>& workers, const AuxDT& aux) {
   ReportLine line{aux, {}, {}, 0, 0};
-  Trabajadores want;
-  want.PAIS = aux.PAIS;
-  want.TIPO = aux.TIPO;
-  want.DOCUMENTO = aux.DOCUMENTO;
-  if (auto tra = workers.find(want)) {
+  if (auto tra = workers.find(workerKeyOf(aux))) {
     line.APELLIDO1 = tra->APELLIDO1;
     line.NOMBRE1 = tra->NOMBRE1;
   }
