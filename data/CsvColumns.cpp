@@ -294,12 +294,14 @@ QString CsvColumns::readCell(const Bound& b, const QString& cell, QChar separato
       const KeyNo byCode{0};
       if (Status s = m_ws->open(r->parent); !s) {
         read = s;
+        m_failedCodeFile = r->parent;
         return QString();
       }
       Row found;
       const Status s = m_ws->store().find(parent.file, byCode, 1, probe.data(), found);
       if (!s && s.code != err::NotFound) {
         read = s;
+        m_failedCodeFile = r->parent;
         return QString();
       }
       it = m_codes.emplace(key, s.ok()).first;

@@ -6,6 +6,8 @@
 #include "windows/BrowseDeclaracion.h"
 #include "windows/CodeForms.h"
 #include "windows/CodeLists.h"
+#include "windows/CopiaSeguridad.h"
+#include "windows/DeclararMes.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/FichaDeclaracion.h"
 #include "windows/FichaEmpresa.h"
@@ -15,6 +17,7 @@
 #include "windows/ImportarArchivo.h"
 #include "windows/ImportarPlanilla.h"
 #include "windows/MasterLists.h"
+#include "windows/RestaurarCopia.h"
 
 namespace vt {
 namespace {
@@ -51,6 +54,9 @@ const std::vector<ProgramWindow>& programWindows() {
        .single = true,
        .menu = MenuEntry{"BROWSEMENU", "Declaraciones mensuales", "BROWSEDECLARACION",
                          "Browse Declaraciones mensuales"}},
+      {.name = "DeclararMes",
+       .start = windowOfItsOwn<DeclararMes>(),
+       .menu = MenuEntry{"BROWSEMENU", "Declarar Mes", "DECLARARMES", "Declara el mes de cada planilla de una carpeta"}},
       {.list = browseEmpresa,
        .menu = MenuEntry{"MANTENIMIENTO", "Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa"}},
       {.list = browseTrabajadores,
@@ -74,6 +80,13 @@ const std::vector<ProgramWindow>& programWindows() {
       {.name = "ImportarTrabajadores",
        .start = importarArchivo<ImportarArchivo::Kind::Trabajadores>(),
        .menu = MenuEntry{"UTILES", "Importar Trabajadores", "UTILESIMPORTARTRABAJADORES"}},
+      {.name = "CopiaSeguridad",
+       .start = windowOfItsOwn<CopiaSeguridad>(),
+       .menu = MenuEntry{"UTILES", "Copia de Seguridad", "UTILESCOPIASEGURIDAD",
+                         "Guardar una copia de seguridad de todos los datos", "SEPARATORCOPIAS"}},
+      {.name = "RestaurarCopia",
+       .start = windowOfItsOwn<RestaurarCopia>(),
+       .menu = MenuEntry{"UTILES", "Restaurar Copia", "UTILESRESTAURARCOPIA", "Restaurar una copia de seguridad"}},
 
       // The lists the forms open: look-ups and lists inside a form.
       {.list = browseAliasEmpresa},
