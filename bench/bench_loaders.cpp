@@ -4,7 +4,7 @@
 //                  against bare inserts of the same rows in one transaction;
 //   *_peak_memory  the peak resident memory of a process reading a large
 //                  file: a payroll file far past the 9,999 lines a
-//                  declaration holds (the reader as add-lines uses it), a
+//                  declaration holds (add-lines), a
 //                  workers' file past its limit, one holding a cell of
 //                  100 MB, and the office's whole workers' file stored.
 // Prints "name: ratio (limit L)" and "name: N MiB (limit L)"; exits 1 when
@@ -25,9 +25,10 @@
 
 #include "bench/BareRecords.h"
 #include "bench/BenchRatios.h"
-#include "data/CsvFile.h"
+#include "core/Dates.h"
 #include "data/LoadCodes.h"
 #include "data/Workspace.h"
+#include "exchange/AddLines.h"
 #include "exchange/LoadCompanies.h"
 #include "exchange/LoadWorkers.h"
 #include "tests/support/OfficeFiles.h"
@@ -142,17 +143,21 @@ BENCHMARK(BM_LoadWorkersBare)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- peak memory, each in a process of its own ----
 
-// What the child does: "payroll" reads a payroll file as add-lines does,
-// which must be refused past its 9,999 lines; "workers" loads a workers'
+// What the child does: "payroll" adds the lines of a payroll file to a new
+// declaration of company 1001, which must be refused past its 9,999 lines; "workers" loads a workers'
 // file into the folder; "workers-refused" the same, which must be refused.
 int child(const std::string& what, const char* folder, const char* file) {
   const QString path = QString::fromLocal8Bit(file);
-  if (what == "payroll") {
-    CsvReader reader(path, 9999);
-    return !reader.open() && reader.tooManyRows() ? 0 : 1;
-  }
   YesDesk desk;
   Workspace ws(QString::fromLocal8Bit(folder), desk);
+  if (what == "payroll") {
+    exchange::AddLinesOptions options;
+    options.create = true;
+    return exchange::addLinesFromFile(ws, "1001", "", *makeMonth(3, 2014), path, options).outcome ==
+                   exchange::AddLinesResult::Outcome::TooManyLines
+               ? 0
+               : 1;
+  }
   const exchange::LoadWorkersResult r = exchange::loadWorkers(ws, path);
   if (what == "workers") return r.ok() ? 0 : 1;
   return r.outcome == exchange::LoadResult::Outcome::BadRows ? 0 : 1;
@@ -205,10 +210,10 @@ int main(int argc, char** argv) {
       files, "planilla.csv",
       "PAIS;TIPO;DOCUMENTO;DECLARA;CONCEPTO;TIPOREMUNERACION;TIPOAPORTA;JORNALES;HABERES;OTROSHABERES;TIPOAPORTACION\r\n",
       "1;DO;4000000;1;1;1;4;30;25000,50;0;3\r\n", qint64(200) << 20);
-  reporter.mebibytes("payroll_refused_peak_memory", peakMiB("payroll", files.path(), payroll), 40);
+  auto folder = fixture.copyBase();
+  reporter.mebibytes("payroll_refused_peak_memory", peakMiB("payroll", folder->path(), payroll), 40);
   const QString many = bigFile(files, "muchos.csv", "PAIS;TIPO;DOCUMENTO;APELLIDO1;NOMBRE1\r\n",
                                "1;DO;4000000;Apellido;Nombre\r\n", qint64(100) << 20);
-  auto folder = fixture.copyBase();
   reporter.mebibytes("workers_past_limit_peak_memory", peakMiB("workers-refused", folder->path(), many), 40);
   const QString cell = bigFile(files, "celda.csv", "PAIS;TIPO;DOCUMENTO;APELLIDO1;NOMBRE1\r\n1;DO;1;A;\"",
                                QByteArray(1024, 'x'), qint64(100) << 20);

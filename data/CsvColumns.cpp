@@ -157,7 +157,15 @@ void CsvColumns::readHeader(const QStringList& cells, int line, CsvProblems& pro
     const int field = column->use == ColumnUse::Ignored
                           ? -1
                           : labelDef(column->label).fieldIndex(column->field ? column->field : column->name);
-    m_bound.push_back({column, field, i});
+    Bound b{column, field, i};
+    if (field >= 0) {
+      const char* fieldName = labelDef(column->label).field(field).name;
+      b.choices = fieldChoices(column->label, fieldName);
+      b.width = typedWidth(column->label, fieldName);
+      b.limit = fileLimit(column->label, fieldName);
+      b.codeFile = codeFileOf(column->label, field);
+    }
+    m_bound.push_back(b);
   }
   for (const CsvColumn& c : m_columns)
     if ((c.use == ColumnUse::Required || c.use == ColumnUse::RequiredColumn) && !seen.count(&c))
@@ -195,7 +203,8 @@ Status CsvColumns::readRow(const CsvRow& row, QChar separator, const std::functi
     for (const Bound& b : m_bound) {
       if (b.field < 0) continue;
       const QString cell = b.cell < row.fields.size() ? row.fields[b.cell].trimmed() : QString();
-      const QString p = readCell(b, cell, separator, record(b.column->label), read);
+      const bool cut = std::find(row.cutCells.begin(), row.cutCells.end(), b.cell) != row.cutCells.end();
+      const QString p = readCell(b, cell, cut, separator, record(b.column->label), read);
       if (!read) return read;
       if (!p.isEmpty()) problems.add(row.line, QLatin1String(b.column->name) + QStringLiteral(": ") + p);
     }
@@ -204,14 +213,15 @@ Status CsvColumns::readRow(const CsvRow& row, QChar separator, const std::functi
   return read;
 }
 
-QString CsvColumns::readCell(const Bound& b, const QString& cell, QChar separator, char* rec, Status& read) {
+QString CsvColumns::readCell(const Bound& b, const QString& cell, bool cut, QChar separator, char* rec,
+                             Status& read) {
   const Label l = b.column->label;
   const FieldDef& f = labelDef(l).field(b.field);
   if (cell.isEmpty()) {
     if (b.column->use == ColumnUse::Required) return QStringLiteral("falta el valor");
     return QString();  // blank, 0 or no date, as the record was cleared
   }
-  const FieldChoices* choices = fieldChoices(l, f.name);
+  const FieldChoices* choices = b.choices;
 
   if (f.type == FieldType::String) {
     for (QChar c : cell)
@@ -230,7 +240,9 @@ QString CsvColumns::readCell(const Bound& b, const QString& cell, QChar separato
       setFieldText(rec, f, *listed);
       return QString();
     }
-    const int width = typedWidth(l, f.name);
+    const int width = b.width;
+    if (cut)
+      return QStringLiteral("%1 tiene más de %2 caracteres y caben %3").arg(quoteCell(cell)).arg(kCsvCellBytes).arg(width);
     if (qsizetype(enc->size()) > width)
       return QStringLiteral("%1 tiene %2 caracteres y caben %3").arg(quoteCell(cell)).arg(enc->size()).arg(width);
     setFieldText(rec, f, *enc);
@@ -265,7 +277,7 @@ QString CsvColumns::readCell(const Bound& b, const QString& cell, QChar separato
     if (value < b.column->range->min || value > b.column->range->max)
       return QStringLiteral("%1 no está entre %2 y %3")
           .arg(number(value), number(b.column->range->min), number(b.column->range->max));
-  } else if (const std::optional<FileLimit> lim = fileLimit(l, f.name)) {
+  } else if (const std::optional<FileLimit>& lim = b.limit) {
     if (value < lim->min || value > lim->max)
       return QStringLiteral("%1 está fuera de lo que el archivo admite (%2 a %3)")
           .arg(number(value), number(lim->min), number(lim->max));
@@ -283,7 +295,7 @@ QString CsvColumns::readCell(const Bound& b, const QString& cell, QChar separato
   if (f.type == FieldType::Real) setFieldReal(rec, f, value);
   else setFieldInt(rec, f, int64_t(value));
 
-  if (const Relation* r = m_ws && value != 0 ? codeFileOf(l, b.field) : nullptr) {
+  if (const Relation* r = m_ws && value != 0 ? b.codeFile : nullptr) {
     const auto key = std::make_pair(int(r->parent), int(value));
     auto it = m_codes.find(key);
     if (it == m_codes.end()) {

@@ -27,6 +27,8 @@
 namespace vt {
 
 class Workspace;
+struct FieldChoices;
+struct Relation;
 
 // A cell quoted in a message: between double quotes, at most kQuotedChars
 // characters and then "…", line breaks and other control characters shown
@@ -117,12 +119,18 @@ class CsvColumns {
   static bool blank(const CsvRow& row);
 
  private:
+  // A column of the file, with what its field's checks need, found once.
   struct Bound {
     const CsvColumn* column;
     int field;  // index in the label's fields; -1 when it fills none
     int cell;   // index in the row
+    const FieldChoices* choices = nullptr;
+    int width = 0;  // what the form takes of a text
+    std::optional<FileLimit> limit = std::nullopt;
+    const Relation* codeFile = nullptr;  // the code file its codes are in
   };
-  QString readCell(const Bound& b, const QString& cell, QChar separator, char* rec, Status& read);
+  // `cut`: the reader kept only the cell's beginning.
+  QString readCell(const Bound& b, const QString& cell, bool cut, QChar separator, char* rec, Status& read);
 
   std::vector<CsvColumn> m_columns;
   QString m_what;

@@ -150,6 +150,7 @@ class CsvParser {
             m_recordLine = m_line;
             m_significant = false;
             m_cut = false;
+            m_cutCells.clear();
             m_count = 0;
             beginCell();
             m_state = State::FieldStart;
@@ -271,6 +272,8 @@ class CsvParser {
   const std::vector<std::string>& cells() const { return m_cells; }
   size_t cellCount() const { return m_count < size_t(kCsvCellsKept) ? m_count : size_t(kCsvCellsKept); }
   bool cut() const { return m_cut; }
+  // The cells of the record kept only in part, by index.
+  const std::vector<int>& cutCells() const { return m_cutCells; }
   // Anything but blanks and line breaks in the record's cells.
   bool significant() const { return m_significant; }
   Fault faultKind() const { return m_fault; }
@@ -298,7 +301,8 @@ class CsvParser {
     const size_t room = kCsvCellBytes > cell.size() ? size_t(kCsvCellBytes) - cell.size() : 0;
     const size_t n = size_t(q - p);
     cell.append(p, n < room ? n : room);
-    if (n > room) m_cut = true;
+    if (n > room && !m_cut) m_cut = true;
+    if (n > room && (m_cutCells.empty() || m_cutCells.back() != int(m_count))) m_cutCells.push_back(int(m_count));
     if (!m_quoted) {
       // Blanks at the end of an unquoted field are dropped.
       size_t keep = cell.size();
@@ -354,6 +358,7 @@ class CsvParser {
   bool m_quoted = false;
   bool m_significant = false;
   bool m_cut = false;
+  std::vector<int> m_cutCells;
   size_t m_keep = 0;
   std::vector<std::string> m_cells;
   size_t m_count = 0;
@@ -538,6 +543,7 @@ bool CsvReader::next(CsvRow& row) {
       m_parser->taken();
       m_ready.push_back(
           decoded(m_parser->recordLine(), m_parser->cells(), m_parser->cellCount(), m_parser->cut()));
+      m_ready.back().cutCells = m_parser->cutCells();
     }
   }
   row = std::move(m_ready.front());

@@ -22,6 +22,9 @@ struct CsvRow {
   // kCsvCellsKept: what it holds is only its beginning. No field of any
   // file is that wide, so such a record can only be refused.
   bool cut = false;
+  // The cells longer than kCsvCellBytes, by index: what they hold is their
+  // first kCsvCellBytes bytes.
+  std::vector<int> cutCells = {};
 };
 
 // What the reader keeps of a cell and of a record, so that memory stays

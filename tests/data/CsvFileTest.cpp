@@ -189,6 +189,7 @@ TEST(CsvFile, readsAcrossChunksOneRecordAtATime) {
   EXPECT_EQ(quotedLine - 2, rows);
   ASSERT_EQ(quotedLine, row.line);
   EXPECT_TRUE(row.cut);  // 70,000 bytes: only the beginning is kept
+  EXPECT_EQ(std::vector<int>{1}, row.cutCells);
   // "ñ" is two bytes and one character; the CR LF becomes one LF.
   EXPECT_EQ(kCsvCellBytes - 2, row.fields[1].size());
   const QString begins = QStringLiteral(u"Españ") + QString(60, u'a') + QStringLiteral("\nb");

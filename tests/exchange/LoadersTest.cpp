@@ -136,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Línea 11: TIPO: \"XX\" no es un tipo de documento (DO o PA)",
                  "Línea 13: no existe la empresa con BPS \"200\" y RUT \"999\"",
                  "Línea 14: BPS: falta el valor: la línea tiene RUT o INGRESO"}},
+        // A cell of 100,000 characters, over several lines: one line of
+        // message, its value cut.
+        BadFile{"hugeCell", true,
+                "PAIS;TIPO;DOCUMENTO;APELLIDO1;NOMBRE1;DOMICILIO\n1;DO;1;A;B;\"" +
+                    QByteArray(50000, 'x') + "\n" + QByteArray(50000, 'y') + "\"\n",
+                {"Línea 2: DOMICILIO: \"" + QString(40, u'x') + QChar(0x2026) +
+                 "\" tiene más de 4096 caracteres y caben 80"}},
         BadFile{"noRows", true, "PAIS;TIPO;DOCUMENTO;APELLIDO1;NOMBRE1\n;;;;\n\n",
                 {"Línea 1: el archivo no tiene líneas"}}),
     [](const testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
