@@ -87,8 +87,7 @@ bool isKeyField(Label l, const FieldDef& f) {
   return false;
 }
 
-QString fieldShown(const char* rec, const FieldDef& f, const char* picture) {
-  const auto pic = picture ? Picture::parse(QString::fromLatin1(picture)) : std::nullopt;
+QString fieldShown(const char* rec, const FieldDef& f, const std::optional<Picture>& pic) {
   if (f.type == FieldType::String) return fromCp1252(fieldText(rec, f));
   if (pic && pic->kind() == Picture::Kind::Date) return pic->formatDate(int32_t(fieldInt(rec, f)));
   const double v = f.type == FieldType::Real ? fieldReal(rec, f) : double(fieldInt(rec, f));
@@ -203,8 +202,9 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
                              c.kind == ControlKind::Combo || c.kind == ControlKind::List));
   QHBoxLayout* row = nullptr;
   for (const ControlDecl& c : controls) {
+    m_pictures.push_back(Picture::parse(controlPicture(c)));
     QWidget* w = makeControl(page, c);
-    w->setObjectName(QString::fromLatin1(c.name));
+    w->setObjectName(controlName(c));
     if (c.tip) w->setToolTip(QString::fromUtf8(c.tip));
     if (c.status) w->setStatusTip(QString::fromUtf8(c.status));
     m_order.push_back(&c);
@@ -219,8 +219,9 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
     } else if (c.kind == ControlKind::Sheet) {
       auto* sheet = static_cast<QTabWidget*>(w);
       for (const ControlDecl& t : c.children) {
+        m_pictures.emplace_back();
         auto* tab = makeControl(sheet, t);
-        tab->setObjectName(QString::fromLatin1(t.name));
+        tab->setObjectName(controlName(t));
         m_order.push_back(&t);
         m_widgets.push_back(tab);
         m_shown.emplace_back();
@@ -271,7 +272,7 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
     case ControlKind::Display: {
       auto* e = new QLineEdit(page);
       int chars = f ? (f->type == FieldType::String ? f->width : 12) : 20;
-      const auto pic = c.picture ? Picture::parse(QString::fromLatin1(c.picture)) : std::nullopt;
+      const std::optional<Picture>& pic = m_pictures.back();
       if (pic && pic->width() > 0) chars = pic->width();
       // Typed text is held to the picture (the field may hold more).
       if (f && f->type == FieldType::String) e->setMaxLength(qMin(int(f->width), chars > 0 ? chars : int(f->width)));
@@ -303,10 +304,8 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       auto* b = new QComboBox(page);
       for (const auto& [value, text] : c.items) b->addItem(QString::fromUtf8(text), value);
       for (const auto& [value, text] : c.textItems) b->addItem(QString::fromUtf8(text), QString::fromUtf8(value));
-      if (c.picture) {
-        if (auto p = Picture::parse(QString::fromLatin1(c.picture)); p && p->width() > 0)
-          b->setMinimumContentsLength(p->width());
-      }
+      if (const std::optional<Picture>& p = m_pictures.back(); p && p->width() > 0)
+        b->setMinimumContentsLength(p->width());
       b->setEnabled(!view);
       connect(b, &QComboBox::activated, this, [this, &c] { accepted(c); });
       return b;
@@ -323,7 +322,7 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
         const char* text = isText ? c.textItems[size_t(i) - c.items.size()].second : c.items[size_t(i)].second;
         auto* r = new QRadioButton(QString::fromUtf8(text), g);
         // "DTRA:CONCEPTO:1" for the first button of DTRA:CONCEPTO.
-        r->setObjectName(QString::fromLatin1(c.name) + u':' + QString::number(i + 1));
+        r->setObjectName(controlName(c) + u':' + QString::number(i + 1));
         r->setEnabled(!view);
         buttons->addButton(r, i);
         grid->addWidget(r, i % per, i / per);
@@ -441,7 +440,7 @@ void FormWindow::lockRangeControls(const ControlDecl& list) {
 
 ListWindow* FormWindow::innerList(const QString& name) const {
   for (const Inner& in : m_inner)
-    if (QString::fromLatin1(in.control->name) == name) return in.window;
+    if (controlName(*in.control) == name) return in.window;
   return nullptr;
 }
 
@@ -461,7 +460,7 @@ QWidget* FormWindow::control(const QString& name) const {
 
 const ControlDecl* FormWindow::declOf(const QString& name) const {
   for (const ControlDecl* c : m_order)
-    if (QString::fromLatin1(c->name) == name) return c;
+    if (controlName(*c) == name) return c;
   return nullptr;
 }
 
@@ -495,7 +494,7 @@ void FormWindow::showField(const ControlDecl& c) {
   if (!f) return;
   const char* rec = m_ws.buffer(c.label);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    const QString t = fieldShown(rec, *f, c.picture);
+    const QString t = fieldShown(rec, *f, m_pictures[i]);
     // A stored text longer than the entry takes shows cut, and stays whole
     // in the record until the user edits the entry (see takeField).
     e->setText(t);
@@ -555,7 +554,7 @@ bool FormWindow::takeField(const ControlDecl& c) {
       m_shown[i] = t;
       return true;
     }
-    const auto pic = c.picture ? Picture::parse(QString::fromLatin1(c.picture)) : std::nullopt;
+    const std::optional<Picture>& pic = m_pictures[i];
     if (pic && pic->kind() == Picture::Kind::Date) {
       const auto d = pic->parseDate(t);
       if (!d) {

@@ -11,6 +11,7 @@
 #include "listform/ListDecl.h"
 #include "desk/Window.h"
 #include "data/Workspace.h"
+#include "core/Picture.h"
 
 class QFormLayout;
 class QPushButton;
@@ -141,6 +142,7 @@ class FormWindow : public Window {
   std::vector<char> m_before;  // the record as read (change)
   std::vector<const ControlDecl*> m_order;
   std::vector<QWidget*> m_widgets;
+  std::vector<std::optional<Picture>> m_pictures;  // each control's picture, parsed
   std::vector<QString> m_shown;  // what each entry showed at the last refresh
   std::map<Label, std::vector<char>> m_snapshots;  // buffers as they were at opening
   std::deque<Inner> m_inner;

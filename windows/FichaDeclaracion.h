@@ -38,6 +38,13 @@ class FichaDeclaracion : public FormWindow {
  public:
   static constexpr int kMaxLines = 9999;
 
+  // The form's own reactions, as its controls declare them.
+  enum Reaction : int {
+    KeyPart = 1,    // the month, the company, the contracting company
+    Contract,       // "Por Contrato": the contracting company's group
+    CompanyChosen,  // a company chosen through "Buscar Empresa"
+  };
+
   FichaDeclaracion(Workspace& ws, Request request, QWidget* parent = nullptr);
 
   const DeclarationTotals& totals() const { return m_totals; }

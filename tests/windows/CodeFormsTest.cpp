@@ -114,7 +114,7 @@ TEST(CodeDeclarations, everyFieldKeyLocatorAndFormTheyNameExists) {
     const LabelDef& l = labelDef(f->label);
     for (const ControlDecl& c : f->tabs.front().controls) {
       EXPECT_GE(l.fieldIndex(c.field), 0) << f->name << " " << c.field;
-      EXPECT_EQ(QString::fromLatin1(c.name), QStringLiteral("%1:%2").arg(l.prefix, c.field)) << f->name;
+      EXPECT_EQ(controlName(c), QStringLiteral("%1:%2").arg(l.prefix, c.field)) << f->name;
     }
   }
 }
