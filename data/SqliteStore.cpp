@@ -24,6 +24,7 @@
 
 #include "core/FileModes.h"
 #include "data/RecordStore.h"
+#include "data/SqlBuilder.h"
 #include "data/StoreCommon.h"
 
 namespace vt {
@@ -34,38 +35,7 @@ constexpr const char* kEngineTable = "vt_engine";
 constexpr int kMaxAttached = 10;
 constexpr int kDefaultWaitMs = 2000;
 
-QString q(const char* ident) { return u'"' + QString::fromLatin1(ident) + u'"'; }
-
-// Column declaration of a field, as the storage contract gives it.
-QString columnDecl(const FieldDef& f) {
-  switch (f.type) {
-    case FieldType::String:
-      return q(f.name) + QStringLiteral(" TEXT NOT NULL ON CONFLICT REPLACE DEFAULT '' COLLATE NOCASE");
-    case FieldType::Real:
-      return q(f.name) + QStringLiteral(" REAL NOT NULL ON CONFLICT REPLACE DEFAULT 0");
-    default:
-      return q(f.name) + QStringLiteral(" INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0");
-  }
-}
-
-QString sqlType(const FieldDef& f) {
-  return f.type == FieldType::String ? QStringLiteral("TEXT")
-         : f.type == FieldType::Real ? QStringLiteral("REAL")
-                                     : QStringLiteral("INTEGER");
-}
-
-QString indexSql(const LabelDef& d, const KeyDef& k, const QString& schema) {
-  QString cols;
-  for (int c : k.components) {
-    const FieldDef& f = d.field(c);
-    if (!cols.isEmpty()) cols += u',';
-    cols += q(f.name);
-    if (f.type == FieldType::String) cols += QStringLiteral(" COLLATE NOCASE");
-  }
-  QString s = QStringLiteral("CREATE %1INDEX ").arg(k.unique() ? QStringLiteral("UNIQUE ") : QString());
-  if (!schema.isEmpty()) s += schema + u'.';
-  return s + q(k.name) + QStringLiteral(" ON ") + q(d.table) + u'(' + cols + u')';
-}
+QString q(const char* ident) { return quotedName(ident); }
 
 // What stands under a name that should be a file and is not one: "a
 // folder", "a pipe"; empty for a file or nothing at all.
@@ -93,15 +63,19 @@ class Stmt {
     const QByteArray u = sql.toUtf8();
     m_rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &m_s, nullptr);
   }
+  Stmt(sqlite3* db, SqlStatement sql) : Stmt(db, sql.text) { m_params = std::move(sql.params); }
   ~Stmt() { sqlite3_finalize(m_s); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
   sqlite3_stmt* get() const { return m_s; }
   int rc() const { return m_rc; }
+  // What is bound at each parameter, as the statement was built.
+  const std::vector<SqlParam>& params() const { return m_params; }
 
  private:
   sqlite3_stmt* m_s = nullptr;
   int m_rc = SQLITE_OK;
+  std::vector<SqlParam> m_params;
 };
 
 class SqliteStore;
@@ -248,6 +222,7 @@ class SqliteStore final : public RecordStore {
     exec(QStringLiteral("DETACH DATABASE ") + schema(f));
     m_attached.remove(int(f));
     m_open.remove(int(f));
+    m_stored.remove(int(f));
     m_lru.removeAll(int(f));
   }
 
@@ -296,7 +271,9 @@ class SqliteStore final : public RecordStore {
       return initialise(f);
     }
     if (!hasTable) return makeStatus(err::InvalidFile, QStringLiteral("no table %1 in the file").arg(QLatin1String(d.table)));
-    // Columns, in record order, with their storage types.
+    // Columns, in record order, with their storage types. A table of fewer
+    // columns, the record's first fields, was stored before the later
+    // fields were added at the end of the record.
     Stmt info(m_db, QStringLiteral("PRAGMA ") + sch + QStringLiteral(".table_info(") + q(d.table) + u')');
     int i = 0;
     bool nullable = false;
@@ -304,49 +281,78 @@ class SqliteStore final : public RecordStore {
       const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
       const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2))).toUpper();
       if (i >= d.fieldCount() || name.compare(QLatin1String(d.field(i).name), Qt::CaseInsensitive) != 0 ||
-          !type.startsWith(sqlType(d.field(i))))
+          !type.startsWith(storageType(d.field(i))))
         return makeStatus(err::InvalidFile, QStringLiteral("column %1 does not match the layout").arg(i + 1));
       if (sqlite3_column_int(info.get(), 3) == 0) nullable = true;
       ++i;
     }
-    if (i != d.fieldCount()) return makeStatus(err::InvalidFile, QStringLiteral("the file has %1 columns").arg(i));
-    if (!readOnly && (nullable || normalized(tableSql) != normalized(tableDdl(d, QString())))) {
+    const int stored = i;
+    if (stored == 0) return makeStatus(err::InvalidFile, QStringLiteral("the file has no columns"));
+    QHash<QString, QByteArray> engine;
+    if (hasEngine) {
+      Stmt eng(m_db, QStringLiteral("SELECT name, value FROM ") + sch + u'.' + q(kEngineTable));
+      while (sqlite3_step(eng.get()) == SQLITE_ROW) {
+        engine.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 0))),
+                      QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 1))));
+      }
+      if (engine.contains(QStringLiteral("layout")) &&
+          engine.value(QStringLiteral("layout")) != layoutSignature(d, stored).toUtf8())
+        return makeStatus(err::InvalidFile, QStringLiteral("the file was written for another layout"));
+      if (engine.contains(QStringLiteral("verifier")) &&
+          !ownerVerifierMatches(engine.value(QStringLiteral("salt")), engine.value(QStringLiteral("verifier"))))
+        return makeStatus(err::BadPassword);
+    }
+    if (stored < d.fieldCount() && !readOnly) {
+      Status a = addFields(f, stored, hasEngine);
+      if (!a) return a;
+      return validate(f, readOnly);  // now with every field
+    }
+    const SqlBuilder sql = builder(f, stored);
+    if (!readOnly && (nullable || normalized(tableSql) != normalized(sql.createTable(q(d.table))))) {
       Status m = rebuildTable(f);
       if (!m) return m;
       return validate(f, readOnly);  // now in the program's form
     }
-    if (hasEngine) {
-      Stmt eng(m_db, QStringLiteral("SELECT name, value FROM ") + sch + u'.' + q(kEngineTable));
-      QHash<QString, QByteArray> v;
-      while (sqlite3_step(eng.get()) == SQLITE_ROW) {
-        v.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 0))),
-                 QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(eng.get(), 1))));
-      }
-      if (v.contains(QStringLiteral("layout")) && v.value(QStringLiteral("layout")) != layoutSignature(d).toUtf8())
-        return makeStatus(err::InvalidFile, QStringLiteral("the file was written for another layout"));
-      if (v.contains(QStringLiteral("verifier")) &&
-          !ownerVerifierMatches(v.value(QStringLiteral("salt")), v.value(QStringLiteral("verifier"))))
-        return makeStatus(err::BadPassword);
-    } else if (!readOnly) {
+    if (!hasEngine && !readOnly) {
       // A file made by another client that follows the storage contract.
       Status s = writeEngineTable(f);
       if (!s) return s;
     }
+    m_stored.insert(int(f), stored);
     for (const KeyDef& k : *d.keys) {
       const QString name = QString::fromLatin1(k.name);
-      if (!indexes.contains(name) || normalized(indexes.value(name)) != normalized(indexSql(d, k, QString())))
+      if (!indexes.contains(name) || normalized(indexes.value(name)) != normalized(sql.indexDefinition(k)))
         return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
     }
     return {};
   }
 
-  // The table as the program makes it: columns that refuse NULL and
-  // compare text as the keys do.
-  static QString tableDdl(const LabelDef& d, const QString& schemaName) {
-    QString cols;
-    for (const FieldDef& fd : *d.fields) cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + columnDecl(fd);
-    return QStringLiteral("CREATE TABLE ") + (schemaName.isEmpty() ? QString() : schemaName + u'.') + q(d.table) +
-           u'(' + cols + u')';
+  // The statements of a file's table; a file stored before fields were
+  // added at the end of its record reads them as their defaults.
+  SqlBuilder builder(DiskFile f, int stored = -1) const {
+    return SqlBuilder(SqlDialect::sqlite(), fileDef(f), schema(f), stored >= 0 ? stored : m_stored.value(int(f), -1));
+  }
+
+  // Fields added at the end of a record since a file was stored are added
+  // to its table with their defaults, and its layout is the record's now,
+  // in one transaction: every row reads them blank or 0.
+  Status addFields(DiskFile f, int stored, bool hasEngine) {
+    const LabelDef& d = fileDef(f);
+    const SqlBuilder sql = builder(f, d.fieldCount());
+    Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!s) return s;
+    for (int i = stored; s && i < d.fieldCount(); ++i) s = exec(sql.addColumn(i));
+    if (s && hasEngine) {
+      Stmt put(m_db, QStringLiteral("UPDATE ") + schema(f) + u'.' + q(kEngineTable) + QStringLiteral(" SET value=?1 WHERE name='layout'"));
+      const QByteArray layout = layoutSignature(d).toUtf8();
+      sqlite3_bind_text(put.get(), 1, layout.constData(), int(layout.size()), SQLITE_TRANSIENT);
+      const int rc = sqlite3_step(put.get());
+      if (rc != SQLITE_DONE) s = sqlError(rc);
+    }
+    if (s) s = exec(QStringLiteral("COMMIT"));
+    if (!s) exec(QStringLiteral("ROLLBACK"));
+    m_stmts.erase(int(f));
+    return s;
   }
 
   // A table made by another client that follows the storage contract may
@@ -360,6 +366,7 @@ class SqliteStore final : public RecordStore {
   Status rebuildTable(DiskFile f) {
     const LabelDef& d = fileDef(f);
     const QString sch = schema(f);
+    const SqlBuilder sql = builder(f, d.fieldCount());
     QString names, values;
     for (const FieldDef& fd : *d.fields) {
       const QString c = q(fd.name);
@@ -371,13 +378,13 @@ class SqliteStore final : public RecordStore {
     if (!s) return s;
     const QString tmp = sch + QStringLiteral(".vt_rebuild");
     s = exec(QStringLiteral("DROP TABLE IF EXISTS ") + tmp);
-    if (s) s = exec(tableDdl(d, sch).replace(sch + u'.' + q(d.table), tmp));
+    if (s) s = exec(sql.createTable(tmp));
     if (s) s = exec(QStringLiteral("INSERT INTO ") + tmp + QStringLiteral("(rowid") + names + QStringLiteral(") SELECT rowid") +
-                    values + QStringLiteral(" FROM ") + from(f));
-    if (s) s = exec(QStringLiteral("DROP TABLE ") + from(f));
+                    values + QStringLiteral(" FROM ") + sql.table());
+    if (s) s = exec(QStringLiteral("DROP TABLE ") + sql.table());
     if (s) s = exec(QStringLiteral("ALTER TABLE ") + tmp + QStringLiteral(" RENAME TO ") + q(d.table));
     for (const KeyDef& k : *d.keys) {
-      if (s) s = exec(indexSql(d, k, sch));
+      if (s) s = exec(sql.createIndex(k));
     }
     if (s) s = exec(QStringLiteral("COMMIT"));
     if (!s) exec(QStringLiteral("ROLLBACK"));
@@ -425,9 +432,10 @@ class SqliteStore final : public RecordStore {
         return validate(f, false);
       }
     }
-    s = exec(tableDdl(d, sch));
+    const SqlBuilder sql = builder(f, d.fieldCount());
+    s = exec(sql.createTable());
     for (const KeyDef& k : *d.keys) {
-      if (s) s = exec(indexSql(d, k, sch).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
+      if (s) s = exec(sql.createIndex(k).replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS ")));
     }
     if (s) s = writeEngineTable(f);
     if (s && !m_catalogReadOnly) {
@@ -565,9 +573,10 @@ class SqliteStore final : public RecordStore {
     }
     Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!s) return s;
+    const SqlBuilder sql = builder(f, d.fieldCount());
     for (const KeyDef& k : *d.keys) {
-      if (s) s = exec(QStringLiteral("DROP INDEX IF EXISTS ") + sch + u'.' + q(k.name));
-      if (s) s = exec(indexSql(d, k, sch));
+      if (s) s = exec(QStringLiteral("DROP INDEX IF EXISTS ") + sql.indexName(k));
+      if (s) s = exec(sql.createIndex(k));
     }
     if (s) s = exec(QStringLiteral("COMMIT"));
     if (!s) {
@@ -611,28 +620,57 @@ class SqliteStore final : public RecordStore {
 
   // ---- statements ----
 
+  // A statement of a file, prepared once and kept while the file is
+  // attached; `sql` builds it the first time.
   template <class MakeSql>
-  sqlite3_stmt* stmt(DiskFile f, const std::string& id, const MakeSql& sql) {
+  Stmt* stmt(DiskFile f, const std::string& id, const MakeSql& sql) {
     auto& m = m_stmts[int(f)];
     auto it = m.find(id);
     if (it == m.end()) {
-      auto s = std::make_unique<Stmt>(m_db, sql());
+      auto s = std::make_unique<Stmt>(m_db, sql(builder(f)));
       if (s->rc() != SQLITE_OK) return nullptr;
       it = m.emplace(id, std::move(s)).first;
     }
     sqlite3_stmt* s = it->second->get();
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    return s;
+    return it->second.get();
   }
 
-  QString columns(const LabelDef& d) const {
-    QString c = QStringLiteral("rowid");
-    for (const FieldDef& f : *d.fields) c += u',' + q(f.name);
-    return c;
+  // What a statement's parameters take: the record's fields (or, going on
+  // after a row, its stored values), a row id, a limit.
+  struct Values {
+    const char* record = nullptr;
+    int64_t rowid = 0;
+    int limit = 0;
+    const StoredValues* stored = nullptr;
+  };
+
+  void bind(const Stmt& st, const LabelDef& d, const Values& v) {
+    sqlite3_stmt* s = st.get();
+    int n = 1;
+    for (const SqlParam& p : st.params()) {
+      switch (p.kind) {
+        case SqlParam::Field:
+          if (v.stored) sqlite3_bind_value(s, n, v.stored->values[size_t(p.field)]);
+          else bindField(s, n, d.field(p.field), v.record);
+          break;
+        case SqlParam::RowId: sqlite3_bind_int64(s, n, v.rowid); break;
+        case SqlParam::Limit: sqlite3_bind_int(s, n, v.limit); break;
+      }
+      ++n;
+    }
   }
 
-  QString from(DiskFile f) const { return schema(f) + u'.' + q(fileDef(f).table); }
+  // Steps a statement that writes: a changed row, or err::NotFound when
+  // `mustChange` and none was.
+  Status stepWrite(sqlite3_stmt* s, bool mustChange) {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return sqlError(rc);
+    if (mustChange && sqlite3_changes(m_db) == 0) return makeStatus(err::NotFound);
+    return {};
+  }
 
   // Binds one field of a record; text is bound without trailing blanks.
   void bindField(sqlite3_stmt* s, int idx, const FieldDef& f, const char* r) {
@@ -721,6 +759,16 @@ class SqliteStore final : public RecordStore {
     return rc == SQLITE_DONE ? Status{} : sqlError(rc);
   }
 
+  // The one row a statement reads, err::NotFound when none.
+  Status stepOne(sqlite3_stmt* s, const LabelDef& d, Row& out) {
+    std::vector<Row> rows;
+    Status st = stepRows(s, d, rows);
+    if (!st) return st;
+    if (rows.empty()) return makeStatus(err::NotFound);
+    out = std::move(rows.front());
+    return {};
+  }
+
   Status ready(DiskFile f) {
     if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
     touch(f);
@@ -730,8 +778,9 @@ class SqliteStore final : public RecordStore {
   Status count(DiskFile f, int64_t& n) override {
     n = 0;
     if (Status r = ready(f); !r) return r;
-    sqlite3_stmt* s = stmt(f, "count", [&] { return QStringLiteral("SELECT count(*) FROM ") + from(f); });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
+    Stmt* st = stmt(f, "count", [](const SqlBuilder& b) { return SqlStatement{b.count(), {}}; });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    sqlite3_stmt* s = st->get();
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
@@ -746,182 +795,79 @@ class SqliteStore final : public RecordStore {
 
   Status insert(DiskFile f, const char* record, int64_t* rowid) override {
     if (Status r = writable(f); !r) return r;
-    const LabelDef& d = fileDef(f);
-    sqlite3_stmt* s = stmt(f, "insert", [&] {
-      QString names, params;
-      for (int i = 0; i < d.fieldCount(); ++i) {
-        names += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name);
-        params += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i + 1);
-      }
-      return QStringLiteral("INSERT INTO ") + from(f) + u'(' + names + QStringLiteral(") VALUES(") + params + u')';
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    for (int i = 0; i < d.fieldCount(); ++i) bindField(s, i + 1, d.field(i), record);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) return sqlError(rc);
-    if (rowid) *rowid = sqlite3_last_insert_rowid(m_db);
-    return {};
+    Stmt* st = stmt(f, "insert", [](const SqlBuilder& b) { return b.insert(); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, fileDef(f), {record});
+    Status s = stepWrite(st->get(), false);
+    if (s && rowid) *rowid = sqlite3_last_insert_rowid(m_db);
+    return s;
   }
 
   Status update(DiskFile f, int64_t rowid, const char* record) override {
     if (Status r = writable(f); !r) return r;
-    const LabelDef& d = fileDef(f);
-    sqlite3_stmt* s = stmt(f, "update", [&] {
-      QString set;
-      for (int i = 0; i < d.fieldCount(); ++i)
-        set += (i ? QStringLiteral(",") : QString()) + q(d.field(i).name) + QStringLiteral("=?") + QString::number(i + 1);
-      return QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE rowid=?") +
-             QString::number(d.fieldCount() + 1);
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    for (int i = 0; i < d.fieldCount(); ++i) bindField(s, i + 1, d.field(i), record);
-    sqlite3_bind_int64(s, d.fieldCount() + 1, rowid);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) return sqlError(rc);
-    if (sqlite3_changes(m_db) == 0) return makeStatus(err::NotFound);
-    return {};
+    Stmt* st = stmt(f, "update", [](const SqlBuilder& b) { return b.update(); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, fileDef(f), {record, rowid});
+    return stepWrite(st->get(), true);
   }
 
   Status remove(DiskFile f, int64_t rowid) override {
     if (Status r = writable(f); !r) return r;
-    sqlite3_stmt* s = stmt(f, "delete", [&] { return QStringLiteral("DELETE FROM ") + from(f) + QStringLiteral(" WHERE rowid=?1"); });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    sqlite3_bind_int64(s, 1, rowid);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) return sqlError(rc);
-    if (sqlite3_changes(m_db) == 0) return makeStatus(err::NotFound);
-    return {};
+    Stmt* st = stmt(f, "delete", [](const SqlBuilder& b) { return b.remove(); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, fileDef(f), {nullptr, rowid});
+    return stepWrite(st->get(), true);
   }
 
   Status removeAll(DiskFile f) override {
     if (Status r = writable(f); !r) return r;
-    return exec(QStringLiteral("DELETE FROM ") + from(f));
+    return exec(builder(f).removeAll());
   }
 
   Status read(DiskFile f, int64_t rowid, Row& out) override {
     if (Status r = ready(f); !r) return r;
-    const LabelDef& d = fileDef(f);
-    sqlite3_stmt* s = stmt(f, "read", [&] {
-      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE rowid=?1");
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    sqlite3_bind_int64(s, 1, rowid);
-    std::vector<Row> rows;
-    Status st = stepRows(s, d, rows);
-    if (!st) return st;
-    if (rows.empty()) return makeStatus(err::NotFound);
-    out = std::move(rows.front());
-    return {};
-  }
-
-  // A key component in a comparison or an order. It takes the column's
-  // own collation (NOCASE for text, as the index): an explicit COLLATE in a
-  // row value would keep SQLite from using the index beyond its first
-  // column. Tables not in the program's form are rebuilt to it on open.
-  static QString keyColumn(const FieldDef& f) { return q(f.name); }
-
-  QString equalsWhere(const LabelDef& d, const KeyDef& k, int n) const {
-    QString w;
-    for (int i = 0; i < n; ++i)
-      w += (i ? QStringLiteral(" AND ") : QString()) + keyColumn(d.field(k.components[size_t(i)])) + QStringLiteral("=?") +
-           QString::number(i + 1);
-    return w;
-  }
-
-  QString order(const LabelDef& d, const KeyDef* k, bool desc) const {
-    QString o;
-    const QString dir = desc ? QStringLiteral(" DESC") : QString();
-    if (k) {
-      for (int c : k->components) o += keyColumn(d.field(c)) + dir + u',';
-    }
-    return o + QStringLiteral("rowid") + dir;
+    Stmt* st = stmt(f, "read", [](const SqlBuilder& b) { return b.read(); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, fileDef(f), {nullptr, rowid});
+    return stepOne(st->get(), fileDef(f), out);
   }
 
   Status find(DiskFile f, KeyNo key, int n, const char* record, Row& out, int64_t exclude) override {
     if (Status r = ready(f); !r) return r;
     const LabelDef& d = fileDef(f);
     const KeyDef& k = d.key(key);
-    const std::string id = "find" + std::to_string(key.index) + "_" + std::to_string(n);
-    sqlite3_stmt* s = stmt(f, id, [&] {
-      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
-             equalsWhere(d, k, n) + QStringLiteral(" AND rowid<>?") + QString::number(n + 1) +
-             QStringLiteral(" ORDER BY ") + order(d, &k, false) + QStringLiteral(" LIMIT 1");
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    for (int i = 0; i < n; ++i) bindField(s, i + 1, d.field(k.components[size_t(i)]), record);
-    sqlite3_bind_int64(s, n + 1, exclude);
-    std::vector<Row> rows;
-    Status st = stepRows(s, d, rows);
-    if (!st) return st;
-    if (rows.empty()) return makeStatus(err::NotFound);
-    out = std::move(rows.front());
-    return {};
+    Stmt* st = stmt(f, "find" + std::to_string(key.index) + "_" + std::to_string(n),
+                    [&](const SqlBuilder& b) { return b.find(k, n); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, d, {record, exclude});
+    return stepOne(st->get(), d, out);
   }
 
   Status findAll(DiskFile f, KeyNo key, int n, const char* record, std::vector<Row>& out) override {
     if (Status r = ready(f); !r) return r;
     const LabelDef& d = fileDef(f);
     const KeyDef& k = d.key(key);
-    const std::string id = "findall" + std::to_string(key.index) + "_" + std::to_string(n);
-    sqlite3_stmt* s = stmt(f, id, [&] {
-      return QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f) + QStringLiteral(" WHERE ") +
-             equalsWhere(d, k, n) + QStringLiteral(" ORDER BY ") + order(d, &k, false);
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    for (int i = 0; i < n; ++i) bindField(s, i + 1, d.field(k.components[size_t(i)]), record);
-    return stepRows(s, d, out);
+    Stmt* st = stmt(f, "findall" + std::to_string(key.index) + "_" + std::to_string(n),
+                    [&](const SqlBuilder& b) { return b.findAll(k, n); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, d, {record});
+    return stepRows(st->get(), d, out);
   }
 
-  // Keyset read: kind is one of "fwd" (after a row), "first", "bwd" (before
-  // a row), "last", "seek" (>= values), "seekb" (<= values).
-  Status keyset(DiskFile f, KeyNo key, const char* kind, const char* record, int64_t rowid, int limit,
+  // Keyset read of up to `limit` rows from where `seek` says. Going on
+  // after a row starts from its stored values when its record does not
+  // hold them exactly, so that the read always moves on.
+  Status keyset(DiskFile f, KeyNo key, Seek seek, const char* record, int64_t rowid, int limit,
                 std::vector<Row>& out, const void* storedValues = nullptr) {
     if (Status r = ready(f); !r) return r;
     const LabelDef& d = fileDef(f);
     const KeyDef* k = key.index >= 0 ? &d.key(key) : nullptr;
-    const std::string skind(kind);
-    const std::string id = "ks_" + skind + std::to_string(key.index);
-    const bool desc = skind == "bwd" || skind == "last" || skind == "seekb";
-    const bool withRow = skind == "fwd" || skind == "bwd";
-    const bool withValues = withRow || skind == "seek" || skind == "seekb";
-    const int nk = k ? int(k->components.size()) : 0;
-    sqlite3_stmt* s = stmt(f, id, [&] {
-      QString sql = QStringLiteral("SELECT ") + columns(d) + QStringLiteral(" FROM ") + from(f);
-      if (withValues && (nk > 0 || withRow)) {
-        QString lhs, rhs;
-        int p = 1;
-        for (int i = 0; i < nk; ++i) {
-          lhs += (i ? QStringLiteral(",") : QString()) + keyColumn(d.field(k->components[size_t(i)]));
-          rhs += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(p++);
-        }
-        if (withRow) {
-          lhs += (nk ? QStringLiteral(",") : QString()) + QStringLiteral("rowid");
-          rhs += (nk ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(p++);
-        }
-        const QString op = skind == "fwd" ? QStringLiteral(">") : skind == "bwd" ? QStringLiteral("<")
-                           : skind == "seek" ? QStringLiteral(">=") : QStringLiteral("<=");
-        sql += QStringLiteral(" WHERE (") + lhs + QStringLiteral(") ") + op + QStringLiteral(" (") + rhs + u')';
-      }
-      return sql + QStringLiteral(" ORDER BY ") + order(d, k, desc) + QStringLiteral(" LIMIT ?") + QString::number(100);
-    });
-    if (!s) return sqlError(sqlite3_errcode(m_db));
-    int p = 1;
-    if (withValues) {
-      // Going on after a row: from its stored values when the record does
-      // not hold them exactly, so that the read always moves on.
-      const auto* stored = withRow ? static_cast<const StoredValues*>(storedValues) : nullptr;
-      for (int i = 0; i < nk; ++i) {
-        const int c = k->components[size_t(i)];
-        if (stored) sqlite3_bind_value(s, p++, stored->values[size_t(c)]);
-        else bindField(s, p++, d.field(c), record);
-      }
-      if (withRow) sqlite3_bind_int64(s, p++, rowid);
-    }
-    sqlite3_bind_int(s, 100, limit);
-    return stepRows(s, d, out);
+    Stmt* st = stmt(f, "ks_" + std::to_string(int(seek)) + "_" + std::to_string(key.index),
+                    [&](const SqlBuilder& b) { return b.keyset(k, seek); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    const bool fromRow = seek == Seek::After || seek == Seek::Before;
+    bind(*st, d, {record, rowid, limit, fromRow ? static_cast<const StoredValues*>(storedValues) : nullptr});
+    return stepRows(st->get(), d, out);
   }
 
   std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) override;
@@ -1021,6 +967,7 @@ class SqliteStore final : public RecordStore {
   bool m_catalogReadOnly = false;
   QHash<int, bool> m_attached;  // file -> read-only
   QSet<int> m_open;             // files checked and usable
+  QHash<int, int> m_stored;     // file -> fields its table holds
   QList<int> m_lru;
   std::map<int, std::map<std::string, std::unique_ptr<Stmt>>> m_stmts;
   int m_depth = 0;

@@ -20,9 +20,10 @@ QString storageType(const FieldDef& f) {
                                      : QStringLiteral("INTEGER");
 }
 
-QString layoutSignature(const LabelDef& d) {
+QString layoutSignature(const LabelDef& d, int fields) {
+  const int n = fields < 0 ? d.fieldCount() : fields;
   QString s = QString::fromLatin1(d.table) + u'(';
-  for (const FieldDef& f : *d.fields) s += QString::fromLatin1(f.name) + u':' + storageType(f) + u',';
+  for (int i = 0; i < n; ++i) s += QString::fromLatin1(d.field(i).name) + u':' + storageType(d.field(i)) + u',';
   return s + u')';
 }
 

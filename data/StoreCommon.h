@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/Layouts.h"
+#include "data/SqlBuilder.h"
 #include "data/Workspace.h"
 
 namespace vt {
@@ -17,8 +18,9 @@ namespace vt {
 // The storage class of a field: "TEXT", "REAL" or "INTEGER".
 QString storageType(const FieldDef& f);
 // The layout a table was written for: its name, its fields and their
-// storage classes.
-QString layoutSignature(const LabelDef& d);
+// storage classes; of its first `fields` fields, for a table stored before
+// the later ones were added at the end of its record.
+QString layoutSignature(const LabelDef& d, int fields = -1);
 // A fresh random salt, as hex.
 QByteArray newSalt();
 // The salted verifier of a password (hex); the password itself is never kept.
@@ -39,25 +41,24 @@ bool isAscii(std::string_view s);
 bool storeColumnText(char* record, const FieldDef& f, std::string_view utf8);
 
 // A cursor of a store that reads in key order through the store's own
-// keyset query, `keyset(file, key, kind, record, rowid, limit, out, stored)`
-// with kind "first", "fwd", "last", "bwd", "seek" or "seekb".
+// keyset query, `keyset(file, key, seek, record, rowid, limit, out, stored)`.
 template <class Store>
 class KeysetCursor final : public Cursor {
  public:
   KeysetCursor(Store& s, DiskFile f, KeyNo k) : m_store(s), m_file(f), m_key(k) {}
   Status forward(const Row* from, int n, std::vector<Row>& out) override {
-    if (!from) return m_store.keyset(m_file, m_key, "first", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "fwd", from->record.data(), from->rowid, n, out, from->stored.get());
+    if (!from) return m_store.keyset(m_file, m_key, Seek::First, nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, Seek::After, from->record.data(), from->rowid, n, out, from->stored.get());
   }
   Status backward(const Row* from, int n, std::vector<Row>& out) override {
-    if (!from) return m_store.keyset(m_file, m_key, "last", nullptr, 0, n, out);
-    return m_store.keyset(m_file, m_key, "bwd", from->record.data(), from->rowid, n, out, from->stored.get());
+    if (!from) return m_store.keyset(m_file, m_key, Seek::Last, nullptr, 0, n, out);
+    return m_store.keyset(m_file, m_key, Seek::Before, from->record.data(), from->rowid, n, out, from->stored.get());
   }
   Status seek(const char* record, int n, std::vector<Row>& out) override {
-    return m_store.keyset(m_file, m_key, "seek", record, 0, n, out);
+    return m_store.keyset(m_file, m_key, Seek::AtOrAfter, record, 0, n, out);
   }
   Status seekBack(const char* record, int n, std::vector<Row>& out) override {
-    return m_store.keyset(m_file, m_key, "seekb", record, 0, n, out);
+    return m_store.keyset(m_file, m_key, Seek::AtOrBefore, record, 0, n, out);
   }
 
  private:

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "data/RecordStore.h"
+#include "data/StoreCommon.h"
 #include "tests/data/CrashScenario.h"
 #include "tests/support/TestFolder.h"
 
@@ -109,6 +111,15 @@ void outside(test::TestFolder& t, const char* file, const std::string& sql) {
   }
 }
 
+// The first value of a query of another client of the data set.
+std::string outsideOne(test::TestFolder& t, const char* file, const std::string& sql) {
+  if (t.onServer()) {
+    test::ServerClient c(t.server->uri());
+    return c.one(sql);
+  }
+  return Plain(t.file(file)).one(sql.c_str());
+}
+
 std::vector<std::string> textColumn(Workspace& ws, Label l, KeyNo key, const char* field) {
   const LabelDef& d = labelDef(l);
   const FieldDef& f = d.field(d.fieldIndex(field));
@@ -181,6 +192,7 @@ VT_ON_BOTH_ENGINES(EngineKeys);
 VT_ON_BOTH_ENGINES(EngineOtherClients);
 VT_ON_BOTH_ENGINES(EngineTransactions);
 VT_ON_BOTH_ENGINES(EngineWorkspaces);
+VT_ON_BOTH_ENGINES(EngineAddedFields);
 
 TEST_P(EngineKeys, primaryKeyOfWorkersRefusesSameDocumentInAnyCase) {
   test::TestFolder t(GetParam());
@@ -533,6 +545,106 @@ TEST(EngineOtherClients, aFileMadeByAnotherClientFollowingTheContractIsUsable) {
   EXPECT_EQ("0", p.one("SELECT count(*) FROM Paises WHERE PAIS IS NULL OR CODPAIS IS NULL"));
   p.exec("INSERT INTO Paises VALUES(7, NULL)");
   EXPECT_EQ("''", p.one("SELECT quote(PAIS) FROM Paises WHERE CODPAIS=7"));
+}
+
+// ---- fields added at the end of a record ----
+
+// Two workers stored, then the data set made as it was before the worker's
+// last field was added to its record: the column gone and, unless
+// `keepLayout`, the layout the record's first fields'. `column` is the
+// field whose column goes.
+void storeWorkersWithout(test::TestFolder& t, const char* column, bool keepLayout) {
+  {
+    auto ws = t.workspace();
+    ASSERT_TRUE(addWorker(*ws, 1, "DO", "111", "Perez", "Ana"));
+    ASSERT_TRUE(addWorker(*ws, 1, "DO", "222", "Gomez", "Luis"));
+  }
+  const LabelDef& d = labelDef(Label::Trabajadores);
+  outside(t, "Trabaj2.tps", std::string("ALTER TABLE \"Trabajadores\" DROP COLUMN \"") + column + "\"");
+  if (keepLayout) return;
+  const std::string layout = layoutSignature(d, d.fieldCount() - 1).toStdString();
+  outside(t, "Trabaj2.tps",
+          "UPDATE vt_engine SET value = '" + layout + "' WHERE name = 'layout'" +
+              (t.onServer() ? " AND file = 'Trabajadores'" : ""));
+}
+
+std::string workerColumns(test::TestFolder& t) {
+  return outsideOne(t, "Trabaj2.tps",
+                    t.onServer() ? "SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
+                                   "information_schema.columns WHERE table_schema = current_schema() AND "
+                                   "table_name = 'Trabajadores' AND column_name <> 'rowid'"
+                                 : "SELECT group_concat(name, ',') FROM pragma_table_info('Trabajadores')");
+}
+
+std::vector<std::string> workersRead(Workspace& ws) {
+  std::vector<std::string> out;
+  ws.clear(Label::Trabajadores);
+  EXPECT_TRUE(ws.set(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO));
+  while (ws.next(Label::Trabajadores)) {
+    const auto& w = ws.rec<Label::Trabajadores>();
+    out.push_back(w.DOCUMENTO.str() + " " + w.APELLIDO1.str() + " " + w.NOMBRE1.str() + " [" + w.TELEFONO.str() + "]");
+  }
+  return out;
+}
+
+TEST_P(EngineAddedFields, aFieldAddedAtTheEndIsAddedToTheStoredFileWithItsDefaultOnOpening) {
+  test::TestFolder t(GetParam());
+  storeWorkersWithout(t, "TELEFONO", false);
+  const std::string before = workerColumns(t);
+  ASSERT_EQ(std::string::npos, before.find("TELEFONO")) << before;
+  // Opened for reading only, the file stays as it is and reads the field
+  // blank.
+  {
+    auto ws = t.workspace();
+    ASSERT_TRUE(ws->store().openFile(DiskFile::Trabajadores, true));
+    std::vector<Row> rows;
+    ASSERT_TRUE(ws->store().cursor(DiskFile::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO)->forward(nullptr, 10, rows));
+    ASSERT_EQ(2u, rows.size());
+    const auto* w = reinterpret_cast<const Trabajadores*>(rows[1].record.data());
+    EXPECT_TRUE(w->DOCUMENTO == "222");
+    EXPECT_TRUE(w->NOMBRE1 == "Luis");
+    EXPECT_EQ(std::string(30, ' '), w->TELEFONO.view());
+    EXPECT_EQ(before, workerColumns(t));
+  }
+  // Opened for writing, the column is added: the workers keep every value,
+  // the new field is blank, and the file is the record's layout now.
+  auto ws = t.workspace();
+  EXPECT_EQ((std::vector<std::string>{"111 Perez Ana []", "222 Gomez Luis []"}), workersRead(*ws));
+  EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+  EXPECT_EQ(before + ",TELEFONO", workerColumns(t));
+  EXPECT_EQ(layoutSignature(labelDef(Label::Trabajadores)).toStdString(),
+            outsideOne(t, "Trabaj2.tps", "SELECT value FROM vt_engine WHERE name = 'layout'"));
+  ASSERT_TRUE(addWorker(*ws, 1, "DO", "333", "Diaz"));
+  ws->rec<Label::Trabajadores>().TELEFONO = "099 123 456";
+  ASSERT_TRUE(ws->put(Label::Trabajadores));
+  // Another client's NULL in the new column is stored blank, as in any other.
+  outside(t, "Trabaj2.tps",
+          "INSERT INTO \"Trabajadores\"(\"PAIS\", \"TIPO\", \"DOCUMENTO\", \"TELEFONO\") VALUES(1, 'DO', '444', NULL)");
+  auto again = t.workspace();
+  EXPECT_EQ((std::vector<std::string>{"111 Perez Ana []", "222 Gomez Luis []", "333 Diaz  [099 123 456]", "444   []"}),
+            workersRead(*again));
+  EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+}
+
+TEST_P(EngineAddedFields, aFileMissingFieldsItsLayoutDoesNotAccountForIsInvalidAndKept) {
+  struct Case {
+    const char* what;
+    const char* column;
+    bool keepLayout;
+  } cases[] = {
+      {"the last column gone under the whole record's layout", "TELEFONO", true},
+      {"a column gone before the end", "DOMICILIO", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestFolder t(GetParam());
+    storeWorkersWithout(t, c.column, c.keepLayout);
+    const std::string before = workerColumns(t);
+    auto ws = t.workspace();
+    EXPECT_EQ(err::InvalidFile, ws->open(Label::Trabajadores).code);
+    EXPECT_EQ(before, workerColumns(t));
+    EXPECT_EQ("2", outsideOne(t, "Trabaj2.tps", "SELECT count(*) FROM \"Trabajadores\""));
+  }
 }
 
 // ---- opening a file ----
