@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "desk/DialogUnits.h"
+#include "desk/OptionGroup.h"
 #include "listform/EntryLimits.h"
 #include "listform/FocusMark.h"
 #include "listform/ListWindow.h"
@@ -171,6 +172,8 @@ void FormWindow::build() {
   m_ok->setObjectName(QStringLiteral("OK"));
   m_ok->setToolTip(QStringLiteral("Aceptar Operacion"));
   m_ok->setAutoDefault(false);
+  // Enter accepts the form, wherever the focus is but on another button.
+  setDefaultButton(m_ok);
   m_cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
   m_cancel->setObjectName(QStringLiteral("Cancel"));
   m_cancel->setToolTip(QStringLiteral("Cancelar Operacion"));
@@ -327,6 +330,9 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
         buttons->addButton(r, i);
         grid->addWidget(r, i % per, i / per);
       }
+      // The arrows choose, as in any desktop option group; Tab enters the
+      // group on its checked button, or its first.
+      makeOptionGroup(buttons);
       connect(buttons, &QButtonGroup::idClicked, this, [this, &c] { accepted(c); });
       return g;
     }
@@ -747,6 +753,13 @@ void FormWindow::history(const ControlDecl& c) {
 bool FormWindow::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
+    // Enter in an entry is "&Aceptar", as anywhere in the form: the save
+    // pass takes the entry and runs its reaction with all the others.
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && qobject_cast<QLineEdit*>(o)) {
+      if (m_ok && m_ok->isEnabled() && m_ok->isVisible()) m_ok->click();
+      return true;
+    }
     if (k->key() == Qt::Key_H && k->modifiers() == Qt::ControlModifier &&
         (m_request == Request::Insert || m_request == Request::Change)) {
       for (size_t i = 0; i < m_widgets.size(); ++i) {

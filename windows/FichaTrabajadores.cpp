@@ -83,8 +83,10 @@ FichaTrabajadores::FichaTrabajadores(Workspace& ws, Request request, QWidget* pa
 bool FichaTrabajadores::hasDocument() {
   if (!takeScreen()) return false;
   const Trabajadores& t = workspace().rec<Label::Trabajadores>();
+  // What is missing is named: the type, or the number.
   if (t.TIPO.isEmpty() || t.DOCUMENTO.isEmpty()) {
-    workspace().message(QStringLiteral("ATENCION"), QStringLiteral("Debe Indicar el Documento"));
+    workspace().message(QStringLiteral("ATENCION"), t.TIPO.isEmpty() ? QStringLiteral("Debe Indicar el Tipo de Documento")
+                                                                     : QStringLiteral("Debe Indicar el Documento"));
     if (QWidget* w = control(t.TIPO.isEmpty() ? QStringLiteral("TRA:TIPO:1") : QStringLiteral("TRA:DOCUMENTO")))
       w->setFocus();
     return false;
