@@ -96,6 +96,23 @@ QString fieldShown(const char* rec, const FieldDef& f, const std::optional<Pictu
   return f.type == FieldType::Real ? QString::fromStdString(shortestDecimal(v)) : QString::number(int64_t(v));
 }
 
+// What the user typed into a number entry, as a number: a sign the
+// picture takes no sign for still makes a number (one outside the range
+// the entry accepts, not text).
+std::optional<double> typedNumber(const std::optional<Picture>& pic, const QString& typed) {
+  const QString t = typed.trimmed();
+  if (!pic) {
+    if (t.isEmpty()) return 0.0;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+  }
+  if (auto v = pic->parseNumber(t)) return v;
+  if (t.startsWith(u'-') && !pic->signAllowed())
+    if (auto v = pic->parseNumber(t.mid(1)); v && *v != 0) return -*v;
+  return std::nullopt;
+}
+
 QString shownNumber(double v) {
   return QString::fromStdString(shortestDecimal(v));
 }
@@ -571,24 +588,20 @@ bool FormWindow::takeField(const ControlDecl& c) {
       m_shown[i] = t;
       return true;
     }
-    std::optional<double> v;
-    if (pic) v = pic->parseNumber(t);
-    else if (t.trimmed().isEmpty()) v = 0;
-    else {
-      bool okNum = false;
-      const double d = t.trimmed().toDouble(&okNum);
-      if (okNum && std::isfinite(d)) v = d;
-    }
+    // One message for each fault: not a number, a fraction where the field
+    // holds whole numbers, or outside what the entry accepts (entryLimit:
+    // the range it says is the range it checks).
+    const std::optional<double> v = typedNumber(pic, t);
     if (!v) {
       refuse(c, QStringLiteral("El valor no es un número"));
       return false;
     }
-    if (const auto lim = entryLimit(c.label, *f)) {
+    if (const auto lim = entryLimit(c.label, *f, !pic || pic->signAllowed())) {
       if (lim->whole && *v != std::floor(*v)) {
         refuse(c, QStringLiteral("El valor debe ser un número entero"));
         return false;
       }
-      if (*v < lim->low || *v > lim->high) {
+      if (*v != 0 && (*v < lim->low || *v > lim->high)) {
         refuse(c, QStringLiteral("El valor debe estar entre %1 y %2").arg(shownNumber(lim->low), shownNumber(lim->high)));
         return false;
       }

@@ -56,23 +56,18 @@ bool CodeForm::checkBeforeSave() {
   QLineEdit* code = entry(*this, 0);
   QLineEdit* name = entry(*this, 1);
   if (!code || !name) return false;
+  // A value the entries cannot take is refused there, once, with the range
+  // they accept; what is left is a code or a name not given.
+  if (!takeScreen()) return false;
   auto refuse = [this](QLineEdit* e, const QString& text) {
     workspace().message(QStringLiteral("ATENCION"), text);
     e->setFocus();
     return false;
   };
-  // Read from the entry, not the record: a number too large for the field
-  // would have been cut to fit it there.
-  QString digits = code->text();
-  digits.remove(u',').remove(u' ');
-  bool ok = !digits.isEmpty();
-  for (QChar c : digits) ok = ok && c >= u'0' && c <= u'9';
-  const qulonglong v = ok ? digits.toULongLong(&ok) : 0;
-  if (digits.isEmpty() || (ok && v == 0)) return refuse(code, QStringLiteral("Debe Indicar el Codigo"));
-  if (!ok || v > 65535) return refuse(code, QStringLiteral("El Codigo debe ser un numero entre 1 y 65535"));
-  const QString text = name->text().trimmed();
-  if (text.isEmpty()) return refuse(name, QStringLiteral("Debe Indicar el Nombre"));
-  if (!toCp1252(text)) return refuse(name, QStringLiteral("El Nombre tiene caracteres que no se pueden guardar"));
+  const LabelDef& d = labelDef(decl().label);
+  const char* rec = workspace().buffer(decl().label);
+  if (fieldInt(rec, d.field(0)) == 0) return refuse(code, QStringLiteral("Debe Indicar el Codigo"));
+  if (fieldText(rec, d.field(1)).empty()) return refuse(name, QStringLiteral("Debe Indicar el Nombre"));
   return true;
 }
 
