@@ -84,9 +84,10 @@ const ListDecl& browseDeclaracion() {
                    e.BPS = declarationOf(row).BPS;
                    e.RUT = declarationOf(row).RUT;
                  }}},
-      .actions = {{"Imprimir", "Imprimir", "", imprimirDeclaracion},
-                  {"Generar Archivo", "GenerarArchivo", "", generarArchivo},
-                  {"Copiar Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
+      // Each with a letter of its own beside the update buttons' letters.
+      .actions = {{"&Imprimir", "Imprimir", "", imprimirDeclaracion},
+                  {"&Generar Archivo", "GenerarArchivo", "", generarArchivo},
+                  {"Copiar &Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
       .exports = exportDeclaraciones,
       .exportRow =
           [](const Row& r, const JoinedRecords& j) {
