@@ -250,9 +250,8 @@ int main(int argc, char** argv) {
   UpgradeFixture fixture;
   upgradeFx = &fixture;
   vt::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
   reporter.ratio("data_upgrade", "BM_Upgrade", "BM_UpgradeBare", 2);
   reporter.ratio("data_delete_cascade", "BM_Delete", "BM_DeleteBare", 3);
+  benchmark::Shutdown();
   return reporter.exitCode();
 }

@@ -324,11 +324,10 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
   reporter.ratio("engine.read_by_key", "BM_ReadByKey", "BM_ReadByKeyBare", 1.5);
   reporter.ratio("engine.add_unique", "BM_AddUnique", "BM_AddUniqueBare", 1.5);
   reporter.ratio("engine.first_page", "BM_FirstPage1M", "BM_FirstPage1MBare", 2);
   reporter.ratio("engine.first_page_1m_vs_1k", "BM_FirstPage1M", "BM_FirstPage1K", 2);
+  benchmark::Shutdown();
   return reporter.exitCode();
 }

@@ -276,8 +276,6 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
   const std::string big = "/" + std::to_string(kBig), small = "/" + std::to_string(kSmall);
   for (const char* m : {"Open", "Next", "Locate"}) {
     const std::string model = std::string("BM_") + m, bare = model + "Bare";
@@ -285,5 +283,6 @@ int main(int argc, char** argv) {
     reporter.ratio("lists." + lower, model + big, bare + big, 3);
     reporter.ratio("lists." + lower + "_1m_vs_1k", model + big, model + small, 2);
   }
+  benchmark::Shutdown();
   return reporter.exitCode();
 }

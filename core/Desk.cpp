@@ -16,7 +16,18 @@ std::unique_ptr<Progress> Desk::progress(const QString&, bool) {
   return std::make_unique<SilentProgress>();
 }
 
+std::unique_ptr<Progress> Desk::waiting(const QString& title, const QString& text) {
+  std::unique_ptr<Progress> p = progress(title, true);
+  p->setText(text);
+  return p;
+}
+
 std::optional<QString> Desk::chooseFile(const FileRequest&) { return std::nullopt; }
+
+std::optional<QStringList> Desk::chooseFiles(const FileRequest& request) {
+  if (const std::optional<QString> one = chooseFile(request)) return QStringList{*one};
+  return std::nullopt;
+}
 
 int Desk::openDocument(const QString&) { return 31; }
 

@@ -84,9 +84,18 @@ class Desk {
   // Starts a progress window; it closes when the object is destroyed.
   virtual std::unique_ptr<Progress> progress(const QString& title, bool cancellable);
 
+  // Tells that a write waits for another station to finish saving, with a
+  // way to stop waiting (its poll() answers true). On the desktop a
+  // progress window with "Cancelar"; on the command line the text on the
+  // error output. By default a cancellable progress with the text.
+  virtual std::unique_ptr<Progress> waiting(const QString& title, const QString& text);
+
   // A file dialog; nothing when the user cancelled. It does not change the
   // process's current folder.
   virtual std::optional<QString> chooseFile(const FileRequest& request);
+  // The same for one or more existing files; nothing when cancelled. A
+  // desk without a dialog of its own asks chooseFile for one.
+  virtual std::optional<QStringList> chooseFiles(const FileRequest& request);
 
   // Opens a document with the application the desktop associates with it.
   // Returns the desktop's result code: above 32 is success, 2 means that the

@@ -13,8 +13,18 @@ namespace vt {
 
 std::string shortestDecimal(double value) {
   if (value == 0) return "0";
-  char buf[64];
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The longest fixed form of a double: the largest has 309 digits, the
+  // smallest a point and 327 places after it.
+  char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (r.ec != std::errc()) {
+    // Cannot happen for a finite double in this buffer; if it did, the
+    // shortest scientific form still reads back to the value.
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return std::string(buf, r.ptr);
+  }
   std::string s(buf, r.ptr);
   if (s.find('.') != std::string::npos) {
     while (s.back() == '0') s.pop_back();

@@ -81,7 +81,9 @@ Decimal roundDecimal(double value, int decimals);
 double roundTo(double value, int decimals);
 
 // The shortest decimal form of a double that reads back to the same value
-// ("1234.5", "0.1", "-3"); used by dumps and messages.
+// ("1234.5", "0.1", "-3"), in fixed notation whatever its size (1e64 is a 1
+// and 64 zeros); "inf", "-inf" and "nan" for what is not a number another
+// client may store. Used by dumps, lists, forms, exports and messages.
 std::string shortestDecimal(double value);
 
 }  // namespace vt

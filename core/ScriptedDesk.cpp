@@ -40,6 +40,11 @@ std::optional<QString> ScriptedDesk::chooseFile(const FileRequest& request) {
   return a;
 }
 
+std::optional<QStringList> ScriptedDesk::chooseFiles(const FileRequest& request) {
+  if (const std::optional<QString> a = chooseFile(request)) return a->split(u'\n');
+  return std::nullopt;
+}
+
 int ScriptedDesk::openDocument(const QString& path) {
   opened.push_back(path);
   return openResult;

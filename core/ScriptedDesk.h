@@ -15,6 +15,8 @@ class ScriptedDesk : public Desk {
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;
+  // One answer of fileAnswers, several files separated by line ends.
+  std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   int openDocument(const QString& path) override;
   bool preview(const PageSet& pages, const QString& title) override;
   void setBusy(bool busy) override;

@@ -77,6 +77,25 @@ struct Text {
   bool operator==(const char* s) const { return *this == std::string_view(s); }
 };
 
+// Key texts compare as the keys of both engines compare them (SQLite's
+// NOCASE): the letters a-z as A-Z, every other byte by its code, so that
+// accented letters stay apart and sort after Z. The one folding of the
+// program: every comparison of key texts outside the engine goes through it.
+constexpr char foldKeyChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// A key text folded, trailing blanks removed: two texts are the same key
+// value when their folded forms are equal.
+std::string foldedKey(std::string_view text);
+
+// True when two key texts are the same key value: folded alike, trailing
+// blanks ignored.
+bool sameKeyText(std::string_view a, std::string_view b);
+
+template <std::size_t N, std::size_t M>
+bool sameKey(const Text<N>& a, const Text<M>& b) {
+  return sameKeyText(a.view(), b.view());
+}
+
 // Trailing blanks removed from a byte string.
 inline std::string_view rtrim(std::string_view s) {
   std::size_t n = s.size();

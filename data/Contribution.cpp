@@ -1,7 +1,5 @@
 #include "data/Contribution.h"
 
-#include <string_view>
-
 #include "core/Dates.h"
 
 namespace vt {
@@ -21,6 +19,14 @@ bool ticketsAllowed(int32_t month) { return month >= rateChangeJanuary2014(); }
 static bool fivePercent(int32_t month, uint16_t concepto) {
   return concepto == 5 || month >= rateChangeFebruary2013();
 }
+
+// From January 2014 the worker's half percent of type 3 is taken on the
+// taxable total without meal tickets.
+static double workerHalfFrom2014(double totalImponible, double totalTickets) {
+  return (totalImponible - totalTickets) * 0.01 / 2;
+}
+
+double earningsWithTickets(const DeclaraTra& t) { return t.HABERES + t.OTROSHABERES + t.TOTALTICKETS; }
 
 bool contributionOfType(int32_t month, uint16_t concepto, uint16_t tipoAportacion, double totalImponible,
                         double totalTickets, double& aportacion, ContributionShares& shares) {
@@ -42,7 +48,7 @@ bool contributionOfType(int32_t month, uint16_t concepto, uint16_t tipoAportacio
       if (month >= rateChangeJanuary2014()) {
         // The worker's half percent is taken without meal tickets, the
         // employer's on the total with them.
-        shares.L_TRABAJADOR = (totalImponible - totalTickets) * 0.01 / 2;
+        shares.L_TRABAJADOR = workerHalfFrom2014(totalImponible, totalTickets);
         aportacion = shares.L_TRABAJADOR + shares.L_EMPRESA;
       }
       return true;
@@ -53,7 +59,7 @@ bool contributionOfType(int32_t month, uint16_t concepto, uint16_t tipoAportacio
 
 void computeContribution(DeclaraTra& t, ContributionShares& shares) {
   if (ticketsAllowed(t.MES)) {
-    t.TOTALIMPONIBLE = t.HABERES + t.OTROSHABERES + t.TOTALTICKETS;
+    t.TOTALIMPONIBLE = earningsWithTickets(t);
   } else {
     t.TOTALTICKETS = 0;
     t.TOTALIMPONIBLE = t.HABERES + t.OTROSHABERES;
@@ -81,64 +87,12 @@ void splitForPrint(const DeclaraTra& t, double& porc4, double& porc5pat, double&
     case 1: porc4 = t.APORTACION; break;
     case 2: porc5pat = t.APORTACION; break;
     case 3:
-      porc5obr = t.MES >= rateChangeJanuary2014() ? (t.TOTALIMPONIBLE - t.TOTALTICKETS) * 0.01 / 2
+      porc5obr = t.MES >= rateChangeJanuary2014() ? workerHalfFrom2014(t.TOTALIMPONIBLE, t.TOTALTICKETS)
                                                   : t.APORTACION / 2;
       porc5pat = t.APORTACION - porc5obr;
       break;
     default: break;
   }
-}
-
-namespace {
-
-struct NamedLimit {
-  const char* field;
-  FileLimit limit;
-};
-
-// Three positions hold a country; two a code; days are three positions with
-// the sign in the first; amounts ten positions with two decimals, the sign
-// taking one of them.
-constexpr FileLimit kCountry{0, 999};
-constexpr FileLimit kCode{0, 99};
-constexpr FileLimit kDays{-99, 999};
-constexpr FileLimit kAmount{-999999.99, 9999999.99};
-
-constexpr NamedLimit kLineLimits[] = {
-    {"PAIS", kCountry},          {"TIPOAPORTA", kCode},     {"CONCEPTO", kCode},     {"CODCAT", kCode},
-    {"TIPOREMUNERACION", kCode}, {"DECLARA", kCode},        {"TIPOAPORTACION", kCode}, {"CODBAJA", kCode},
-    {"JORNALES", kDays},         {"HABERES", kAmount},      {"OTROSHABERES", kAmount}, {"TOTALTICKETS", kAmount},
-    {"TOTALIMPONIBLE", kAmount}, {"APORTACION", kAmount},
-};
-constexpr NamedLimit kWorkerLimits[] = {{"PAIS", kCountry}, {"SEXO", kCode}, {"NACIONALIDAD", kCode}};
-constexpr NamedLimit kLinkLimits[] = {{"PAIS", kCountry}};
-constexpr NamedLimit kHeaderLimits[] = {{"CANT", {0, 9999}}};
-
-template <size_t N>
-std::optional<FileLimit> find(const NamedLimit (&table)[N], std::string_view field) {
-  for (const NamedLimit& n : table)
-    if (field == n.field) return n.limit;
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<FileLimit> fileLimit(Label l, const char* field) {
-  if (!field) return std::nullopt;
-  switch (l) {
-    case Label::DeclaraTra:
-    case Label::AliasDeclaraTra: return find(kLineLimits, field);
-    case Label::Trabajadores: return find(kWorkerLimits, field);
-    case Label::TrabEmpre: return find(kLinkLimits, field);
-    case Label::Declaracion:
-    case Label::AliasDeclaracion: return find(kHeaderLimits, field);
-    default: return std::nullopt;
-  }
-}
-
-bool withinFileLimit(Label l, const char* field, double value) {
-  const std::optional<FileLimit> f = fileLimit(l, field);
-  return !f || (value >= f->min && value <= f->max);
 }
 
 }  // namespace vt

@@ -3,12 +3,11 @@
 // The fund's contribution rules for one declaration line, declared once:
 // the taxable total with the meal-tickets rule, the contribution by
 // contribution type with its split between worker and employer, the caption
-// of type 1, the three contribution-type rules and the limits of what the
-// declaration file can carry. Pure functions: no file is read or written.
+// of type 1 and the three contribution-type rules. Pure functions: no file
+// is read or written.
 
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 #include "data/Layouts.h"
 
@@ -49,6 +48,10 @@ bool contributionOfType(int32_t month, uint16_t concepto, uint16_t tipoAportacio
 // from February 2013, "1 - 4 %" otherwise.
 QString typeOneCaption(int32_t month, uint16_t concepto);
 
+// The earnings, other earnings and meal tickets of a line summed: the
+// taxable total from January 2014, and the one the printed line shows.
+double earningsWithTickets(const DeclaraTra& line);
+
 // True when meal tickets count in the month (from January 2014).
 bool ticketsAllowed(int32_t month);
 
@@ -63,21 +66,5 @@ QString contributionTypeProblem(const DeclaraTra& line);
 // and the rest of the stored contribution in porc5pat; any other type all
 // three 0. Unrounded.
 void splitForPrint(const DeclaraTra& line, double& porc4, double& porc5pat, double& porc5obr);
-
-// The values a numeric field can take so that the declaration file can
-// carry it in its positions.
-struct FileLimit {
-  double min;
-  double max;
-};
-
-// The limit of a field (named without prefix) of a line (DeclaraTra), a
-// worker (Trabajadores: PAIS, SEXO, NACIONALIDAD), a link (TrabEmpre: PAIS)
-// or a declaration header (Declaracion: CANT); the alias labels share their
-// file's limits. Nothing for a field the file does not carry as a number.
-std::optional<FileLimit> fileLimit(Label l, const char* field);
-
-// True when `value` is within the limit of the field, or the field has none.
-bool withinFileLimit(Label l, const char* field, double value);
 
 }  // namespace vt

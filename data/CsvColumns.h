@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/Desk.h"
-#include "data/Contribution.h"
+#include "data/FileLimits.h"
 #include "data/CsvFile.h"
 #include "data/Layouts.h"
 #include "data/Status.h"

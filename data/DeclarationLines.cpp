@@ -3,28 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/Picture.h"
+#include "data/RecordStore.h"
 
 namespace vt {
 
 namespace {
 
 constexpr int kMaxBatch = 2048;
-
-char folded(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-// Key texts compare as the indexes compare them: A-Z without regard to
-// case, trailing blanks ignored.
-template <size_t N>
-bool sameKeyText(const Text<N>& a, const Text<N>& b) {
-  const std::string_view x = a.trimmed(), y = b.trimmed();
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (folded(x[i]) != folded(y[i])) return false;
-  return true;
-}
 
 int64_t cents(double v) { return std::isfinite(v) ? std::llround(roundCents(v) * 100) : 0; }
 
@@ -84,7 +73,7 @@ Status DeclarationLines::next(DeclaraTra& out) {
   }
   DeclaraTra t;
   std::memcpy(reinterpret_cast<char*>(&t), r.record.data(), sizeof t);
-  if (!sameKeyText(t.BPS, m_key.BPS) || !sameKeyText(t.BPSSUB, m_key.BPSSUB) || t.MES != m_key.MES) {
+  if (!sameKey(t.BPS, m_key.BPS) || !sameKey(t.BPSSUB, m_key.BPSSUB) || t.MES != m_key.MES) {
     m_ended = true;
     return makeStatus(err::NoRecord);
   }
@@ -130,6 +119,40 @@ Status declarationTotals(Workspace& ws, const Declaracion& d, DeclarationTotals&
     sum.add(t);
   }
   out = sum.totals();
+  return {};
+}
+
+void setHeaderTotals(Declaracion& header, const DeclarationTotals& totals) {
+  header.CANT = uint16_t(std::clamp<int64_t>(totals.count, 0, std::numeric_limits<uint16_t>::max()));
+  header.TOTALIMPONIBLE = totals.taxable;
+  header.TOTALAPORTACION = totals.contribution;
+}
+
+Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
+                         DeclarationTotals* out) {
+  Declaracion probe;
+  probe.BPS = bps;
+  probe.BPSSUB = bpssub;
+  probe.MES = mes;
+  DeclarationTotals totals;
+  if (Status s = declarationTotals(ws, probe, totals); !s) return s;
+  if (out) *out = totals;
+  if (Status s = ws.open(Label::Declaracion); !s) return s;
+  const KeyNo key = Declaracion::CLAVEBPSBPSSUBMES;
+  Row row;
+  if (Status s = ws.store().find(DiskFile::Declaracion, key, int(labelDef(Label::Declaracion).key(key).components.size()),
+                                 reinterpret_cast<const char*>(&probe), row);
+      !s)
+    return s;
+  if (row.record.size() < sizeof(Declaracion)) return makeStatus(err::InvalidFile);
+  Declaracion header;
+  std::memcpy(reinterpret_cast<char*>(&header), row.record.data(), sizeof header);
+  const Declaracion before = header;
+  setHeaderTotals(header, totals);
+  if (std::memcmp(&before, &header, sizeof header) == 0) return {};
+  if (Status s = ws.store().update(DiskFile::Declaracion, row.rowid, reinterpret_cast<const char*>(&header)); !s)
+    return s;
+  ws.invalidate(DiskFile::Declaracion);
   return {};
 }
 

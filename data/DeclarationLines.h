@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "data/DeclarationFormat.h"
 #include "data/Layouts.h"
 #include "data/Status.h"
 #include "data/Workspace.h"
@@ -76,5 +78,36 @@ class TotalsSum {
 // The totals over every stored line of the declaration `d` (its BPS, BPSSUB
 // and MES). A read failure gives its status and leaves `out` as it was.
 Status declarationTotals(Workspace& ws, const Declaracion& d, DeclarationTotals& out);
+
+// The most lines a declaration may hold: what the declaration file can
+// carry in the header's count (its Tipo2 line's CANT: four positions,
+// 9,999).
+inline constexpr int64_t kMaxDeclarationLines = [] {
+  int64_t most = 0;
+  for (const LineField& f : kTipo2Fields) {
+    if (std::string_view(f.field) != "CANT") continue;
+    most = 1;
+    for (int i = 0; i < f.width; ++i) most *= 10;
+    --most;
+  }
+  return most;
+}();
+static_assert(kMaxDeclarationLines == 9999);
+
+// Puts the count and the sums into the header's CANT (held to what it can
+// hold), TOTALIMPONIBLE and TOTALAPORTACION.
+void setHeaderTotals(Declaracion& header, const DeclarationTotals& totals);
+
+// Rewrites the stored header of the declaration (bps, bpssub, mes) with
+// the count and totals over its stored lines, inside the caller's write
+// transaction, which must take in the files of Declaracion and DeclaraTra:
+// every write of lines stores its header in the same transaction, so that
+// header and lines agree whatever stops the program. No record buffer or
+// position of the workspace changes (the rows read ahead of Declaracion
+// are dropped). err::NotFound when no header is stored under the key (a
+// new declaration's header is stored later, with its own totals), any
+// other failure as it came. The totals go to `out` when given.
+Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
+                         DeclarationTotals* out = nullptr);
 
 }  // namespace vt

@@ -92,7 +92,7 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
   std::vector<Label> labels{l};
   if (replace)
     for (const Relation* r : users) labels.push_back(r->child);
-  Transaction t(ws, labels, 1, true);
+  Transaction t(ws, labels, kWaitTurn, true);
   if (!t.ok()) {
     out.status = failureSaying(t.status().code, QStringLiteral("No se pudo iniciar la transaccion sobre %1: %2")
                                                     .arg(labelDef(t.failedLabel()).name, t.status().text));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 
+#include "data/DeclarationLines.h"
+#include "data/LineFields.h"
 #include "data/OpenRepair.h"
 #include "data/RecordStore.h"
 
@@ -213,6 +215,33 @@ Status cancelled(Workspace& ws, const Transaction& t) {
   return shown(err::Cancelled, t.status());
 }
 
+// A declaration's header holds the count and totals of its lines: every
+// write of lines through these rules stores them in its own transaction.
+bool keepsHeaderTotals(Label l) { return fileOf(l) == DiskFile::DeclaraTra; }
+
+// Stores the headers of the declarations the line records belong to, each
+// once; a declaration whose header is not stored yet is skipped. Runs
+// inside the caller's transaction.
+Status storeHeadersOf(Workspace& ws, const std::vector<DeclaraTra>& lines) {
+  std::vector<const DeclaraTra*> done;
+  for (const DeclaraTra& t : lines) {
+    const bool seen = std::any_of(done.begin(), done.end(), [&](const DeclaraTra* d) {
+      return sameKey(d->BPS, t.BPS) && sameKey(d->BPSSUB, t.BPSSUB) && d->MES == t.MES;
+    });
+    if (seen) continue;
+    done.push_back(&t);
+    const Status s = storeHeaderTotals(ws, t.BPS, t.BPSSUB, t.MES);
+    if (!s && s.code != err::NotFound) return s;
+  }
+  return {};
+}
+
+DeclaraTra lineIn(const char* record) {
+  DeclaraTra t;
+  std::memcpy(reinterpret_cast<char*>(&t), record, sizeof t);
+  return t;
+}
+
 }  // namespace
 
 const std::vector<Relation>& relations() {
@@ -262,6 +291,7 @@ namespace {
 // cascades reach.
 std::vector<Label> written(Label l, bool onDelete) {
   std::vector<Label> out{l};
+  if (keepsHeaderTotals(l)) out.push_back(Label::Declaracion);
   for (size_t i = 0; i < out.size(); ++i) {
     for (const Relation& r : relations()) {
       const RelAction a = onDelete ? r.onDelete : r.onChange;
@@ -299,6 +329,10 @@ Status deleteWithDependants(Workspace& ws, Label l) {
   if (Status s = ws.store().read(fileOf(l), rowid, row); !s) return s;
   Stop stop;
   Status s = deleteTree(ws, l, row, stop);
+  if (s && keepsHeaderTotals(l)) {
+    s = storeHeadersOf(ws, {lineIn(row.record.data())});
+    if (!s) stop.label = Label::Declaracion;
+  }
   if (s) s = t.commit();
   if (!s) {
     t.rollback();
@@ -321,6 +355,7 @@ Status deleteRecordsWithDependants(Workspace& ws, Label l, const std::vector<int
   if (!t.ok()) return cancelled(ws, t);
   Stop stop;
   Status s;
+  std::vector<DeclaraTra> lines;
   for (int64_t rowid : rowids) {
     Row row;
     s = ws.store().read(fileOf(l), rowid, row);
@@ -330,6 +365,11 @@ Status deleteRecordsWithDependants(Workspace& ws, Label l, const std::vector<int
     }
     if (s) s = deleteTree(ws, l, row, stop);
     if (!s) break;
+    if (keepsHeaderTotals(l)) lines.push_back(lineIn(row.record.data()));
+  }
+  if (s && !lines.empty()) {
+    s = storeHeadersOf(ws, lines);
+    if (!s) stop.label = Label::Declaracion;
   }
   if (s) s = t.commit();
   if (!s) {
@@ -359,6 +399,10 @@ Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* f
   Stop stop{l, false};
   Status s = ws.put(l);
   if (s) s = changeTree(ws, l, old.data(), ws.buffer(l), stop);
+  if (s && keepsHeaderTotals(l)) {
+    s = storeHeadersOf(ws, {lineIn(old.data()), lineIn(ws.buffer(l))});
+    if (!s) stop.label = Label::Declaracion;
+  }
   if (s) s = t.commit();
   if (!s) {
     t.rollback();
@@ -368,30 +412,30 @@ Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* f
   return s;
 }
 
-bool validateDocumento(Workspace& ws, bool report) {
+Status validateDocumento(Workspace& ws, bool report) {
   const DeclaraTra& line = ws.rec<Label::DeclaraTra>();
-  if (line.DOCUMENTO.isEmpty()) return true;
+  if (line.DOCUMENTO.isEmpty()) return {};
   // The worker is looked up in a record of its own, so the workspace's
   // Trabajadores record and position stay as they were.
-  bool found = false;
-  if (ws.open(Label::Trabajadores)) {
-    Trabajadores probe;
-    probe.PAIS = line.PAIS;
-    probe.TIPO = line.TIPO.view();
-    probe.DOCUMENTO = line.DOCUMENTO.view();
-    const KeyNo k = Trabajadores::CLAVEPAISTIPODOCUMENTO;
-    Row row;
-    found = ws.store()
-                .find(DiskFile::Trabajadores, k, int(labelDef(Label::Trabajadores).key(k).components.size()),
-                      reinterpret_cast<const char*>(&probe), row)
-                .ok();
+  Status s = ws.open(Label::Trabajadores);
+  if (!s) return shown(err::NotValid, s);  // the open told why
+  const Trabajadores probe = workerKeyOf(line);
+  const KeyNo k = Trabajadores::CLAVEPAISTIPODOCUMENTO;
+  Row row;
+  s = ws.store().find(DiskFile::Trabajadores, k, int(labelDef(Label::Trabajadores).key(k).components.size()),
+                      reinterpret_cast<const char*>(&probe), row);
+  if (s) return {};
+  if (s.code != err::NotFound) {
+    // Not knowing is no "not found": the read failure is told as such.
+    if (report) warnRecordRetrieval(ws, Label::Trabajadores, s);
+    return report ? shown(err::NotValid, s) : s;
   }
-  if (!found && report) {
+  if (report) {
     ws.message(QStringLiteral("Field contents error"),
                QStringLiteral("The value of %1 must be found in the %2 file.")
                    .arg(QStringLiteral("DTRA:Documento"), QStringLiteral("Trabajadores")));
   }
-  return found;
+  return makeStatus(err::NotValid);
 }
 
 namespace {
@@ -400,7 +444,7 @@ namespace {
 struct FieldCheck {
   Label label;
   const char* field;
-  bool (*check)(Workspace&, bool report);
+  Status (*check)(Workspace&, bool report);
 };
 
 const FieldCheck kChecks[] = {
@@ -409,16 +453,33 @@ const FieldCheck kChecks[] = {
 
 }  // namespace
 
-bool validateRecord(Workspace& ws, Label l, bool report) {
+Status validateRecord(Workspace& ws, Label l, bool report) {
   for (const FieldCheck& c : kChecks) {
-    if (c.label == l && !c.check(ws, report)) return false;
+    if (c.label != l) continue;
+    if (Status s = c.check(ws, report); !s) return s;
   }
-  return true;
+  return {};
 }
 
 Status addWithRules(Workspace& ws, Label l) {
-  if (!validateRecord(ws, l, true)) return makeStatus(err::NotValid);
-  Status s = ws.add(l);
+  if (Status v = validateRecord(ws, l, true); !v) return v;
+  Status s;
+  if (keepsHeaderTotals(l)) {
+    // The line and its header's totals in one transaction, so that they
+    // agree whatever stops the program after it.
+    Transaction t(ws, {l, Label::Declaracion}, 2);
+    if (!t.ok()) return cancelled(ws, t);
+    s = ws.add(l);
+    if (s) s = storeHeadersOf(ws, {lineIn(ws.buffer(l))});
+    if (s) s = t.commit();
+    if (!s) {
+      t.rollback();
+      ws.invalidate(fileOf(l));
+      ws.invalidate(DiskFile::Declaracion);
+    }
+  } else {
+    s = ws.add(l);
+  }
   if (s.code == err::DupKey) {
     Status readError;
     const KeyNo k = ws.duplicateKey(l, false, &readError);
@@ -437,7 +498,7 @@ Status addWithRules(Workspace& ws, Label l) {
 }
 
 Status putWithRules(Workspace& ws, Label l, const char* before) {
-  if (!validateRecord(ws, l, true)) return makeStatus(err::NotValid);
+  if (Status v = validateRecord(ws, l, true); !v) return v;
   Label failed = l;
   Status s = changeWithDependants(ws, l, before, &failed);
   if (s || reported(s) || s.code == err::IsLocked) return s;

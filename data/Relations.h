@@ -76,14 +76,19 @@ Status deleteRecordsWithDependants(Workspace& ws, Label l, const std::vector<int
 Status changeWithDependants(Workspace& ws, Label l, const char* before, Label* failed = nullptr);
 
 // Validates the current record of `l` field by field (only
-// DTRA:DOCUMENTO has a check); with `report` the first failure is shown.
-bool validateRecord(Workspace& ws, Label l, bool report);
+// DTRA:DOCUMENTO has a check): ok when it passes, otherwise the status of
+// the first check that failed; with `report` that failure is shown.
+Status validateRecord(Workspace& ws, Label l, bool report);
 
 // The check of DTRA:DOCUMENTO: blank passes; otherwise the worker must be
 // stored under the line's country, type and document. The workspace's
-// Trabajadores record is left as it was. The reporting form shows
-// "Field contents error" on failure.
-bool validateDocumento(Workspace& ws, bool report);
+// Trabajadores record is left as it was. Ok when it passes; err::NotValid
+// when no such worker is stored (the reporting form shows "Field contents
+// error"). A read that fails is no answer: the quiet form returns its
+// status; the reporting form shows it ("Record Retrieval Error", or the
+// open's own message) and returns err::NotValid with the engine's code in
+// fileCode.
+Status validateDocumento(Workspace& ws, bool report);
 
 // An add through the form rules: validation, then the add; a duplicate key
 // is reported with "Duplicate Key Error" naming the key's description.

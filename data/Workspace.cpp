@@ -5,6 +5,7 @@
 
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
+#include "data/WriterTurn.h"
 
 namespace vt {
 namespace {
@@ -59,7 +60,9 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
     }
     if (all) break;
   }
-  m_status = ws.store().begin(files, lockWaitSeconds * 1000, bulk);
+  m_status = lockWaitSeconds == kWaitTurn
+                 ? beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()))
+                 : ws.store().begin(files, lockWaitSeconds * 1000, bulk);
   if (!m_status && !labels.empty()) m_failed = labels.front();
   m_open = m_status.ok();
 }
@@ -134,7 +137,7 @@ Workspace::Workspace(const QString& folder, Desk& desk, const QString& procedure
     : Workspace(folder, desk, makeStore(folder), procedure) {}
 
 Workspace::Workspace(const QString& folder, Desk& desk, std::unique_ptr<RecordStore> store, const QString& procedure)
-    : m_folder(folder), m_desk(desk), m_procedure(procedure), m_store(std::move(store)) {
+    : m_folder(folder), m_desk(&desk), m_procedure(procedure), m_store(std::move(store)) {
   for (int i = 0; i < kLabelCount; ++i) {
     const LabelDef& d = labelDef(Label(i));
     m_state[size_t(i)].record.assign(d.size, 0);
@@ -150,7 +153,7 @@ void Workspace::clear(Label l) { clearRecord(labelDef(l), buffer(l)); }
 
 Button Workspace::message(const QString& caption, const QString& text, Icon icon, int buttons,
                           Button defaultButton) {
-  return m_desk.message(Message{caption, text, icon, buttons, defaultButton});
+  return m_desk->message(Message{caption, text, icon, buttons, defaultButton});
 }
 
 Status Workspace::openQuiet(Label l, bool readOnly) {

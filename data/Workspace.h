@@ -71,9 +71,15 @@ class ReadTransaction {
   bool m_open = false;
 };
 
+// The lock wait of a bulk writer's transaction: it waits its turn behind
+// the other writers of the data set, up to the folder's EsperaEscritura,
+// telling the user through the workspace's desk (data/WriterTurn.h).
+constexpr int kWaitTurn = -1;
+
 // A transaction over named labels. Begins in the constructor, waiting at
-// most `lockWaitSeconds` for the locks of every file of the folder; rolls
-// back in the destructor unless committed. Never throws.
+// most `lockWaitSeconds` for the locks of every file of the folder (or its
+// turn, with kWaitTurn); rolls back in the destructor unless committed.
+// Never throws.
 class Transaction {
  public:
   Transaction(Workspace& ws, std::initializer_list<Label> labels, int lockWaitSeconds,
@@ -124,7 +130,15 @@ class Workspace {
   Workspace& operator=(const Workspace&) = delete;
 
   const QString& folder() const { return m_folder; }
-  Desk& desk() { return m_desk; }
+  Desk& desk() { return *m_desk; }
+  // Sends the workspace's messages, progress and dialogs to `desk` from now
+  // on and returns the desk used before, to be put back the same way (a run
+  // over many declarations gathers each one's messages as values).
+  Desk& useDesk(Desk& desk) {
+    Desk& before = *m_desk;
+    m_desk = &desk;
+    return before;
+  }
   const QString& procedure() const { return m_procedure; }
   void setProcedure(const QString& name) { m_procedure = name; }
 
@@ -256,7 +270,7 @@ class Workspace {
   Status step(Label l, bool forward);
 
   QString m_folder;
-  Desk& m_desk;
+  Desk* m_desk;
   QString m_procedure;
   std::unique_ptr<RecordStore> m_store;
   std::array<LabelState, kLabelCount> m_state;

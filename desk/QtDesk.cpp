@@ -64,7 +64,7 @@ class ProgressWindow : public QDialog, public Progress {
       m_before->setFocus(Qt::OtherFocusReason);
     }
   }
-  ProgressWindow(const QString& title, bool cancellable)
+  ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption = QStringLiteral("Cancel"))
       : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
@@ -79,7 +79,7 @@ class ProgressWindow : public QDialog, public Progress {
     l->addWidget(m_line2);
     l->addWidget(m_bar);
     if (cancellable) {
-      auto* b = new QPushButton(QStringLiteral("Cancel"), this);
+      auto* b = new QPushButton(cancelCaption, this);
       b->setObjectName(QStringLiteral("Cancel"));
       b->setAutoDefault(false);
       QObject::connect(b, &QPushButton::clicked, this, [this] { m_cancel = true; });
@@ -195,18 +195,37 @@ std::unique_ptr<Progress> QtDesk::progress(const QString& title, bool cancellabl
   return std::make_unique<ProgressWindow>(title, cancellable);
 }
 
-std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
+std::unique_ptr<Progress> QtDesk::waiting(const QString& title, const QString& text) {
+  auto w = std::make_unique<ProgressWindow>(title, true, QStringLiteral("&Cancelar"));
+  w->setText(text, QString());
+  return w;
+}
+
+namespace {
+
+std::optional<QStringList> fileDialog(const FileRequest& request, QFileDialog::FileMode mode) {
   QStringList filters;
   for (const auto& [name, patterns] : request.filters) filters << name + QStringLiteral(" (") + patterns + u')';
   QFileDialog dialog(dialogParent(), request.title, request.initialPath, filters.join(QStringLiteral(";;")));
   dialog.setObjectName(QStringLiteral("FileDialog"));
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.folder ? QFileDialog::Directory
-                                    : (request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile));
-  if (request.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(mode);
+  if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+std::optional<QString> QtDesk::chooseFile(const FileRequest& request) {
+  const auto mode = request.folder ? QFileDialog::Directory : request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile;
+  if (const auto chosen = fileDialog(request, mode)) return chosen->first();
+  return std::nullopt;
+}
+
+std::optional<QStringList> QtDesk::chooseFiles(const FileRequest& request) {
+  return fileDialog(request, QFileDialog::ExistingFiles);
 }
 
 int QtDesk::openDocument(const QString& path) {

@@ -17,7 +17,10 @@ class QtDesk : public Desk {
 
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
+  // A progress window whose button is "Cancelar".
+  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;
+  std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   // Runs the opener command (xdg-open) on the file: 42 when it took the
   // file, 2 when the file does not exist, 31 when the desktop has no program
   // for it (or the command is missing or fails).

@@ -8,37 +8,30 @@
 #include <memory>
 #include <optional>
 
-#include "data/Contribution.h"
 #include "core/Dates.h"
-#include "exchange/DeclarationCodec.h"
-#include "data/DeclarationLines.h"
 #include "core/Picture.h"
+#include "data/Contribution.h"
+#include "data/DeclarationLines.h"
+#include "data/FileLimits.h"
+#include "data/LineFields.h"
+#include "data/OpenRepair.h"
 #include "data/RecordStore.h"
+#include "exchange/DeclarationCodec.h"
 
 namespace vt::exchange {
 
 namespace {
 
-// What the declaration file can carry in its count of lines.
-constexpr int64_t kMaxLines = 9999;
-
 const QString kAtencion = QStringLiteral("ATENCION");
 
-// The values the line form's options offer.
-struct Options {
-  const char* field;
-  std::vector<int> values;
+// A read of the data that failed: it stops the check of the rows, is told
+// once as what it is, and nothing is stored.
+struct ReadFailure {
+  Label label = Label::Empresa;
+  Status status;
+  bool told = false;  // the open that failed has shown its message already
+  bool failed() const { return !status.ok(); }
 };
-const Options kOptions[] = {
-    {"DECLARA", {1, 2}},          {"CONCEPTO", {1, 2, 3, 4, 5}}, {"TIPOREMUNERACION", {1, 2, 3, 5}},
-    {"TIPOAPORTA", {1, 4, 5}},    {"TIPOAPORTACION", {1, 2, 3}},
-};
-
-const std::vector<int>* optionsOf(const QString& field) {
-  for (const Options& o : kOptions)
-    if (field == QLatin1String(o.field)) return &o.values;
-  return nullptr;
-}
 
 QString problem(int line, const QString& text) { return QStringLiteral("Línea %1: %2").arg(line).arg(text); }
 
@@ -72,13 +65,24 @@ std::optional<int32_t> parseDate(const QString& s) {
   return makeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-bool exists(Workspace& ws, Label l, KeyNo key, const char* record, Row* found = nullptr) {
-  if (!ws.open(l)) return false;
+// Looks a record up by the whole of `key`: ok when found (into `found`
+// when given), err::NotFound when not, any other status when the read
+// failed.
+Status find(Workspace& ws, Label l, KeyNo key, const char* record, Row* found = nullptr) {
+  if (Status s = ws.open(l); !s) return s;
   Row row;
   const int n = int(labelDef(l).key(key).components.size());
-  const bool ok = ws.store().find(labelDef(l).file, key, n, record, row).ok();
-  if (ok && found) *found = std::move(row);
-  return ok;
+  Status s = ws.store().find(labelDef(l).file, key, n, record, row);
+  if (s && found) *found = std::move(row);
+  return s;
+}
+
+// True when `s` says "found"; false for "not found"; a failed read goes to
+// `failure` (the first one only) and counts as neither.
+bool found(Workspace& ws, const Status& s, Label l, ReadFailure& failure) {
+  if (s) return true;
+  if (s.code != err::NotFound && !failure.failed()) failure = {l, s, !ws.isOpen(l)};
+  return false;
 }
 
 // The columns of the header: field index in DeclaraTra per column, -1 for
@@ -114,9 +118,10 @@ Columns readHeader(const CsvTable& t, QStringList& problems) {
   return c;
 }
 
-// One row into `t`; its problems appended.
+// One row into `t`; its problems appended. A read of the data that fails
+// goes to `failure` and ends the row.
 void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const CsvRow& row, DeclaraTra& t,
-             QStringList& problems) {
+             QStringList& problems, ReadFailure& failure) {
   const LabelDef& def = labelDef(Label::DeclaraTra);
   const QStringList& required = requiredPayrollColumns();
   char* rec = reinterpret_cast<char*>(&t);
@@ -175,8 +180,7 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
               .arg(numberText(value), numberText(lim->min), numberText(lim->max)));
       continue;
     }
-    if (const std::vector<int>* opts = optionsOf(name);
-        opts && std::find(opts->begin(), opts->end(), int(value)) == opts->end()) {
+    if (!lineOptionAllowed(f.name, int64_t(value))) {
       bad(QStringLiteral("%1 no es un valor admitido").arg(numberText(value)));
       continue;
     }
@@ -189,13 +193,12 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
     problems << problem(row.line, QStringLiteral("Debe Indicar el Trabajador"));
     return;
   }
-  Trabajadores w;
-  w.PAIS = t.PAIS;
-  w.TIPO = t.TIPO.view();
-  w.DOCUMENTO = t.DOCUMENTO.view();
+  Trabajadores w = workerKeyOf(t);
   Row worker;
-  if (!exists(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, reinterpret_cast<const char*>(&w),
-              &worker)) {
+  const Status looked = find(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO,
+                              reinterpret_cast<const char*>(&w), &worker);
+  if (!found(ws, looked, Label::Trabajadores, failure)) {
+    if (failure.failed()) return;
     problems << problem(row.line, QStringLiteral("no existe el trabajador %1 %2 %3")
                                       .arg(t.PAIS)
                                       .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
@@ -208,14 +211,20 @@ void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const Cs
   if (t.CODCAT != 0) {
     Categorias c;
     c.CODCAT = t.CODCAT;
-    if (!exists(ws, Label::Categorias, Categorias::CLAVECODCAT, reinterpret_cast<const char*>(&c)))
+    if (!found(ws, find(ws, Label::Categorias, Categorias::CLAVECODCAT, reinterpret_cast<const char*>(&c)),
+               Label::Categorias, failure)) {
+      if (failure.failed()) return;
       problems << problem(row.line, QStringLiteral("CODCAT: no existe la categoría %1").arg(t.CODCAT));
+    }
   }
   if (t.CODBAJA != 0) {
     CausalBaja b;
     b.CODBAJA = t.CODBAJA;
-    if (!exists(ws, Label::CausalBaja, CausalBaja::CLAVECODBAJA, reinterpret_cast<const char*>(&b)))
+    if (!found(ws, find(ws, Label::CausalBaja, CausalBaja::CLAVECODBAJA, reinterpret_cast<const char*>(&b)),
+               Label::CausalBaja, failure)) {
+      if (failure.failed()) return;
       problems << problem(row.line, QStringLiteral("CODBAJA: no existe la causa %1").arg(t.CODBAJA));
+    }
   }
   if (const QString rule = contributionTypeProblem(t); !rule.isEmpty()) problems << problem(row.line, rule);
 
@@ -236,16 +245,22 @@ void noDeclarationMessage(Workspace& ws, const Text<14>& bps, int32_t month) {
 }
 
 // Reads the declaration into the AliasDeclaracion record (the window's
-// Declaracion record stays as it is); tells the user when it is not stored.
-bool findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
+// Declaracion record stays as it is): Added when it is stored; otherwise
+// the outcome, the user told why (not stored, or the read failed).
+AddLinesResult::Outcome findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
   ws.clear(Label::AliasDeclaracion);
   Declaracion& d = ws.rec<Label::AliasDeclaracion>();
   d.BPS = bps;
   d.BPSSUB = bpssub;
   d.MES = month;
-  if (month != 0 && ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES)) return true;
+  const Status s = month == 0 ? makeStatus(err::NotFound) : ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES);
+  if (s) return AddLinesResult::Outcome::Added;
+  if (s.code != err::NotFound) {
+    if (ws.isOpen(Label::AliasDeclaracion)) warnRecordRetrieval(ws, Label::Declaracion, s);
+    return AddLinesResult::Outcome::Failed;
+  }
   noDeclarationMessage(ws, bps, month);
-  return false;
+  return AddLinesResult::Outcome::NoDeclaration;
 }
 
 bool blankRow(const CsvRow& r) {
@@ -270,8 +285,8 @@ const QStringList& optionalPayrollColumns() {
 AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
                         const CsvTable& table, const AddLinesOptions& options) {
   AddLinesResult r;
-  if (!findDeclaration(ws, bps, bpssub, month)) {
-    r.outcome = AddLinesResult::Outcome::NoDeclaration;
+  if (const auto o = findDeclaration(ws, bps, bpssub, month); o != AddLinesResult::Outcome::Added) {
+    r.outcome = o;
     return r;
   }
   const Declaracion key = ws.rec<Label::AliasDeclaracion>();
@@ -287,6 +302,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   };
 
   const Columns cols = readHeader(table, r.problems);
+  ReadFailure failure;
   std::vector<DeclaraTra> lines;
   if (r.problems.isEmpty()) {
     if (progress) progress->setText(QStringLiteral("Revisando las líneas"));
@@ -302,7 +318,13 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
       t.BPS = key.BPS;
       t.BPSSUB = key.BPSSUB;
       t.MES = key.MES;
-      readRow(ws, table, cols, row, t, r.problems);
+      readRow(ws, table, cols, row, t, r.problems, failure);
+      if (failure.failed()) {
+        progress.reset();
+        if (!failure.told) warnRecordRetrieval(ws, failure.label, failure.status);
+        r.outcome = AddLinesResult::Outcome::Failed;
+        return r;
+      }
       lines.push_back(t);
     }
   }
@@ -318,7 +340,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   }
 
   if (progress) progress->setText(QStringLiteral("Guardando las líneas"));
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, 1, true);
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
   if (!tx.ok()) {
     progress.reset();
     showTransactionCancelled(ws, tx);
@@ -344,14 +366,14 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
   }
   DeclarationTotals stored;
   if (Status s = declarationTotals(ws, key, stored); !s) return failed(s);
-  if (stored.count + int64_t(lines.size()) > kMaxLines) {
+  if (stored.count + int64_t(lines.size()) > kMaxDeclarationLines) {
     tx.rollback();
     progress.reset();
     ws.message(kAtencion, QStringLiteral("La declaración tiene %1 líneas y el archivo %2|Una declaración no puede "
                                          "tener más de %3 líneas: no se agregó ninguna")
                               .arg(stored.count)
                               .arg(lines.size())
-                              .arg(kMaxLines));
+                              .arg(kMaxDeclarationLines));
     r.outcome = AddLinesResult::Outcome::TooManyLines;
     return r;
   }
@@ -367,12 +389,7 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     if (Status s = ws.add(Label::DeclaraTra); !s) return failed(s);
   }
   DeclarationTotals totals;
-  if (Status s = declarationTotals(ws, key, totals); !s) return failed(s);
-  Declaracion& h = ws.rec<Label::AliasDeclaracion>();
-  h.CANT = uint16_t(totals.count);
-  h.TOTALIMPONIBLE = totals.taxable;
-  h.TOTALAPORTACION = totals.contribution;
-  if (Status s = ws.put(Label::AliasDeclaracion); !s) return failed(s);
+  if (Status s = storeHeaderTotals(ws, key.BPS, key.BPSSUB, key.MES, &totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
   progress.reset();
   r.added = int(lines.size());
@@ -393,8 +410,8 @@ AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<1
   if (Status s = readCsv(path, table); !s) {
     // A missing declaration is told first, as for a readable file.
     AddLinesResult r;
-    if (!findDeclaration(ws, bps, bpssub, month)) {
-      r.outcome = AddLinesResult::Outcome::NoDeclaration;
+    if (const auto o = findDeclaration(ws, bps, bpssub, month); o != AddLinesResult::Outcome::Added) {
+      r.outcome = o;
       return r;
     }
     ws.message(kAtencion, QStringLiteral("No se puede leer el archivo %1|%2").arg(path, s.text));

@@ -28,7 +28,7 @@ struct AddLinesResult {
     BadRows,        // a problem in the header or a row; nothing stored
     TooManyLines,   // the declaration would pass what the file can carry
     Cancelled,      // the user stopped it; nothing stored
-    Failed,         // the lock or a write failed; nothing stored
+    Failed,         // the lock, a read or a write of the data failed; nothing stored
   };
   Outcome outcome = Outcome::Failed;
   int added = 0;
@@ -52,8 +52,8 @@ struct AddLinesOptions {
 // 2014 made 0, the three contribution-type rules, the values the file can
 // carry, the codes of the line form's options, the worker, category and
 // cause looked up. Every problem is listed in one message (caption
-// "ATENCION") before anything is stored. Then one transaction (lock wait 1
-// second) adds every line and recomputes the header's count and totals over
+// "ATENCION") before anything is stored. Then one transaction (waiting its
+// turn behind other writers, data/WriterTurn.h) adds every line and recomputes the header's count and totals over
 // all the declaration's lines, each amount rounded to cents.
 AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
                         const CsvTable& table, const AddLinesOptions& options = {});

@@ -8,13 +8,6 @@
 
 namespace vt::exchange {
 
-namespace {
-
-// What the declaration file can carry in its count of lines.
-constexpr int64_t kMaxLines = 9999;
-
-}  // namespace
-
 CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   if (noDeclaration(ws)) return CopyOutcome::Refused;
   const Declaracion source = ws.rec<Label::Declaracion>();
@@ -28,7 +21,7 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
 
   // A bulk transaction: the pages stay in memory until the commit, so
   // readers of the folder wait only for the commit itself.
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, 1, true);
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::AliasDeclaraTra, Label::DeclaraTra}, kWaitTurn, true);
   if (!tx.ok()) {
     showTransactionCancelled(ws, tx);
     return CopyOutcome::Failed;
@@ -59,30 +52,29 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
   // file would drop what has been read ahead of it.
   std::vector<DeclaraTra> lines;
   if (Status s = DeclarationLines(ws, source).readAll(lines); !s) return failed(s);
-  if (int64_t(lines.size()) > kMaxLines) {
-    ws.message(atencion, QStringLiteral("La declaración tiene más de %1 líneas|No se copia la declaración").arg(kMaxLines));
+  if (int64_t(lines.size()) > kMaxDeclarationLines) {
+    ws.message(atencion,
+               QStringLiteral("La declaración tiene más de %1 líneas|No se copia la declaración").arg(kMaxDeclarationLines));
     return CopyOutcome::Refused;
   }
 
   // The copied lines follow the rules of the month they now belong to, and
-  // the header's count and totals follow the copied lines.
-  TotalsSum sum;
+  // the header's count and totals follow the lines stored under its key.
   for (DeclaraTra& t : lines) {
     t.MES = month;
     ContributionShares shares;
     computeContribution(t, shares);
-    sum.add(t);
   }
-  const DeclarationTotals totals = sum.totals();
-  target.CANT = uint16_t(totals.count);
-  target.TOTALIMPONIBLE = totals.taxable;
-  target.TOTALAPORTACION = totals.contribution;
+  setHeaderTotals(target, DeclarationTotals{});
   if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
   for (const DeclaraTra& t : lines) {
     ws.rec<Label::AliasDeclaraTra>() = t;
     if (Status a = ws.add(Label::AliasDeclaraTra); !a) return failed(a);
   }
+  DeclarationTotals totals;
+  if (Status s = storeHeaderTotals(ws, target.BPS, target.BPSSUB, target.MES, &totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
+  setHeaderTotals(target, totals);
   return CopyOutcome::Copied;
 }
 

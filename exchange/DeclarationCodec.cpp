@@ -11,17 +11,6 @@
 
 namespace vt::exchange {
 
-Label labelOf(Src s) {
-  switch (s) {
-    case Src::Company: return Label::Empresa;
-    case Src::Declaration: return Label::Declaracion;
-    case Src::Worker: return Label::Trabajadores;
-    case Src::Line: return Label::DeclaraTra;
-    case Src::Link: return Label::TrabEmpre;
-  }
-  return Label::Empresa;
-}
-
 const char* LineSources::of(Src s) const {
   switch (s) {
     case Src::Company: return company;
@@ -353,19 +342,6 @@ void loadDeclarationCompany(Workspace& ws) {
   e.BPS = d.BPS;
   e.RUT = d.RUT;
   if (!ws.fetch(Label::Empresa, Empresa::CLAVEBPSRUT).ok()) ws.clear(Label::Empresa);
-}
-
-bool sameKeyText(std::string_view x, std::string_view y) {
-  x = rtrim(x);
-  y = rtrim(y);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    char c = x[i], d = y[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-    if (d >= 'a' && d <= 'z') d = char(d - 32);
-    if (c != d) return false;
-  }
-  return true;
 }
 
 void encodeDate(int32_t dayNumber, char* out) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/DeclarationFormat.h"
+#include "data/DeclarationFormat.h"
 #include "data/Layouts.h"
 #include "data/Workspace.h"
 
@@ -84,13 +84,5 @@ QString monthText(int32_t month);
 // (its BPS and RUT) into Empresa, as the actions on a declaration show it;
 // Empresa is left clear when the company is not stored or cannot be read.
 void loadDeclarationCompany(Workspace& ws);
-
-// Key texts compare as the files' indexes compare them: letters A-Z without
-// regard to case, trailing blanks ignored.
-bool sameKeyText(std::string_view a, std::string_view b);
-template <size_t N>
-bool sameKey(const Text<N>& a, const Text<N>& b) {
-  return sameKeyText(a.trimmed(), b.trimmed());
-}
 
 }  // namespace vt::exchange

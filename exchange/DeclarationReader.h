@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "exchange/DeclarationFormat.h"
+#include "data/DeclarationFormat.h"
 #include "core/Desk.h"
 #include "data/Status.h"
 #include "data/TextLineFile.h"

@@ -1,5 +1,6 @@
 #include "exchange/Importer.h"
 
+#include "data/DeclarationLines.h"
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationReader.h"
 
@@ -15,7 +16,7 @@ namespace {
 std::string lineKey(const DeclaraTra& t) {
   std::string k;
   auto text = [&](std::string_view v) {
-    for (char c : rtrim(v)) k.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+    k += foldedKey(v);
     k.push_back('\0');
   };
   text(t.BPS.view());
@@ -229,7 +230,7 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
   const Verification& v = r.verification;
 
   Transaction tx(ws, {Label::Empresa, Label::Trabajadores, Label::Declaracion, Label::DeclaraTra, Label::TrabEmpre},
-                 1, true);
+                 kWaitTurn, true);
   if (!tx.ok()) {
     r.status = tx.status();
     showTransactionCancelled(ws, tx);
@@ -272,6 +273,12 @@ ImportResult importFile(Workspace& ws, const QString& path, Progress* progress) 
     return r;
   }
   if (r.status && !sink.finish()) r.status = sink.status;
+  // The header counts what is stored under its key, as every write of
+  // lines keeps it.
+  if (r.status) {
+    r.status = storeHeaderTotals(ws, v.bps, v.bpssub, v.month);
+    if (r.status.code == err::NotFound) r.status = {};
+  }
   if (r.status) {
     if (progress) progress->setText(QStringLiteral("Guardando los datos"));
     r.status = tx.commit();

@@ -25,7 +25,7 @@ AuxDT printLine(const DeclaraTra& t) {
     std::memcpy(out + g.offset, in + f.offset, f.width);
   }
   splitContribution(t, a);
-  a.TOTALIMPONIBLE = t.HABERES + t.OTROSHABERES + t.TOTALTICKETS;
+  a.TOTALIMPONIBLE = earningsWithTickets(t);
   return a;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/Contribution.h"
+#include "data/FileLimits.h"
 
 namespace vt {
 

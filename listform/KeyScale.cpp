@@ -17,13 +17,7 @@ double number(const FieldDef& f, const char* rec) {
   return f.type == FieldType::Real ? fieldReal(rec, f) : double(fieldInt(rec, f));
 }
 
-QString folded(const char* rec, const FieldDef& f) {
-  QString t = fromCp1252(fieldText(rec, f));
-  while (t.endsWith(u' ')) t.chop(1);
-  for (QChar& c : t)
-    if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 'a' + 'A');
-  return t;
-}
+QString folded(const char* rec, const FieldDef& f) { return fromCp1252(foldedKey(fieldText(rec, f))); }
 
 std::string cp1252Of(QChar c) {
   const auto enc = toCp1252(QString(c));

@@ -8,42 +8,13 @@
 
 #include "report/DeclarationReport.h"
 #include "data/OpenRepair.h"
+#include "data/SameKey.h"
 #include "desk/PagePrinting.h"
 #include "report/ReportStrings.h"
 
 namespace vt {
 
 namespace {
-
-// Text key components compare as the engine's keys do: without regard to
-// the case of A-Z and to trailing blanks.
-bool sameText(std::string_view a, std::string_view b) {
-  a = rtrim(a);
-  b = rtrim(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool sameKey(Label l, KeyNo key, const char* a, const char* b) {
-  const LabelDef& d = labelDef(l);
-  for (int c : d.key(key).components) {
-    const FieldDef& f = d.field(c);
-    if (f.type == FieldType::String) {
-      if (!sameText(fieldText(a, f), fieldText(b, f))) return false;
-    } else if (f.type == FieldType::Real) {
-      if (fieldReal(a, f) != fieldReal(b, f)) return false;
-    } else if (fieldInt(a, f) != fieldInt(b, f)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Reads records of one label by one key through a cursor of its own, so
 // that no record buffer of the workspace changes.
@@ -59,7 +30,7 @@ class LookUp {
     const char* w = reinterpret_cast<const char*>(&wanted);
     if (!m_cursor->seek(w, 1, m_rows) || m_rows.empty()) return std::nullopt;
     const Row& row = m_rows.front();
-    if (row.record.size() < sizeof(R) || !sameKey(m_label, m_key, row.record.data(), w))
+    if (row.record.size() < sizeof(R) || !sameKeyValue(m_label, m_key, row.record.data(), w))
       return std::nullopt;
     R found;
     std::memcpy(static_cast<void*>(&found), row.record.data(), sizeof(R));

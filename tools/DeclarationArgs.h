@@ -9,6 +9,7 @@
 #include "exchange/DeclarationCodec.h"
 #include "core/Picture.h"
 #include "tools/Tool.h"
+#include "data/OpenRepair.h"
 #include "data/Workspace.h"
 
 namespace vt::tool {
@@ -51,13 +52,19 @@ inline std::optional<DeclarationArgs> parseDeclarationArgs(const QStringList& ar
 
 // Loads the declaration into the workspace's Declaracion record buffer, and
 // its company into Empresa, as the declarations list does for its actions.
-// Prints a line and returns false when it is not stored.
+// Prints a line and returns false when it is not stored, or when it could
+// not be read (told as what it is, never as "not stored").
 inline bool loadDeclaration(Workspace& ws, const DeclarationArgs& a, FILE* out) {
   ws.clear(Label::Declaracion);
   Declaracion& d = ws.rec<Label::Declaracion>();
   if (!d.BPS.setText(a.bps) || !d.BPSSUB.setText(a.bpssub)) return false;
   d.MES = a.month;
-  if (!ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) {
+  if (const Status s = ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES); !s) {
+    if (s.code != err::NotFound) {
+      // A file that could not be opened has said so already.
+      if (ws.isOpen(Label::Declaracion)) warnRecordRetrieval(ws, Label::Declaracion, s);
+      return false;
+    }
     std::fprintf(out, "ERROR\tNo existe la declaración de %s para el mes %s\n", a.bps.toLocal8Bit().constData(),
                  exchange::monthText(a.month).toLocal8Bit().constData());
     return false;

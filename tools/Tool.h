@@ -16,6 +16,8 @@ class LineDesk : public Desk {
   explicit LineDesk(FILE* out) : m_out(out) {}
   Button message(const Message& m) override;
   int openDocument(const QString& path) override;
+  // Writes the text once to the error output; nobody can stop the wait.
+  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override;
   void setOut(FILE* out) { m_out = out; }
   int messageCount() const { return m_count; }
   QStringList texts;  // every message text, in order

@@ -8,12 +8,11 @@
 #include "data/Layouts.h"
 #include "data/RecordStore.h"
 #include "data/Tally.h"
+#include "data/WriterTurn.h"
 #include "tools/Tool.h"
 
 namespace vt::tool {
 namespace {
-
-constexpr int kLockWaitMs = 2000;
 
 void line(Context& c, const QString& caption, const QString& text) {
   std::fprintf(c.out, "%s\t%s\n", caption.toUtf8().constData(), text.toUtf8().constData());
@@ -109,14 +108,16 @@ int run(Context& c) {
 
   std::vector<DiskFile> made;
   Status s;
-  if (toServer) s = to.begin({}, kLockWaitMs, true);
+  // A bulk writer: it waits its turn behind the stations saving meanwhile.
+  const int wait = writerWaitSeconds(c.folder);
+  if (toServer) s = beginInTurn(to, {}, true, c.desk, wait);
   if (!s) return fail(c, QStringLiteral("No se puede comenzar la copia en %1").arg(where), s);
   for (DiskFile f : files) {
     Tally n;
     // Into a folder each file is its own transaction: the embedded engine
     // holds at most ten files in one.
     s = to.createFile(f);
-    if (s && !toServer) s = to.begin({f}, kLockWaitMs, true);
+    if (s && !toServer) s = beginInTurn(to, {f}, true, c.desk, wait);
     if (s) s = copyRecords(from, to, f, n);
     if (s && !toServer) s = to.commit();
     if (!s) {

@@ -1,3 +1,5 @@
+#include "data/HeaderTotals.h"
+#include "data/OpenRepair.h"
 #include "data/Startup.h"
 #include "tools/Tool.h"
 
@@ -15,8 +17,18 @@ int run(Context& c) {
   // A damaged key index passes the opening (which sees only that every key
   // is there); init reads them through and rebuilds a damaged one.
   const bool ok = start.openFiles() && repairDamagedKeys(start.workspace()) && start.runUpgrades();
+  // Headers that disagree with their lines (written by another client)
+  // and lines without their header are told, naming each declaration.
+  bool read = true;
+  if (ok) {
+    std::vector<TotalsMismatch> found;
+    const Status s = findTotalsMismatches(start.workspace(), found);
+    read = s.ok();
+    if (read) reportTotalsMismatches(start.workspace(), found);
+    else warnRecordRetrieval(start.workspace(), Label::DeclaraTra, s);
+  }
   start.shutdown();
-  return ok ? 0 : 1;
+  return ok && read ? 0 : 1;
 }
 
 Register r({"init", "init", run});

@@ -36,6 +36,21 @@ Button LineDesk::message(const Message& m) {
   return m.defaultButton;
 }
 
+namespace {
+class QuietProgress : public Progress {
+ public:
+  void setText(const QString&, const QString&) override {}
+  void setPercent(int) override {}
+  bool poll() override { return false; }
+};
+}  // namespace
+
+std::unique_ptr<Progress> LineDesk::waiting(const QString&, const QString& text) {
+  std::fprintf(stderr, "%s\n", local(text).constData());
+  std::fflush(stderr);
+  return std::make_unique<QuietProgress>();
+}
+
 int LineDesk::openDocument(const QString& path) {
   if (!QFileInfo::exists(path)) return 2;
   const int rc = QProcess::execute(QStringLiteral("xdg-open"), {path});

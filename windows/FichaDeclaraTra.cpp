@@ -6,6 +6,7 @@
 #include "windows/CodeLists.h"
 #include "windows/MasterLists.h"
 #include "core/Picture.h"
+#include "data/LineFields.h"
 #include "data/Relations.h"
 
 namespace vt {
@@ -90,20 +91,19 @@ std::vector<ControlDecl> lineControls() {
                 .prompt = "Declara",
                 .label = DT,
                 .field = "DECLARA",
-                .items = {{1, "1 - Trabajador Permanente"}, {2, "2 - Trabajador No Permanente"}}},
+                .items = lineOptionItems("DECLARA")},
                {.kind = ControlKind::Options,
                 .prompt = "Concepto",
                 .label = DT,
                 .field = "CONCEPTO",
-                .items = {{1, "1 - Imp. mensual"}, {2, "2 - Aguinaldo"}, {3, "3 - Dif. laudo"}, {4, "4 - Licencia"},
-                          {5, "5 - Adicional"}},
+                .items = lineOptionItems("CONCEPTO"),
                 .perColumn = 3,
                 .reaction = F::Compute},
                {.kind = ControlKind::Options,
                 .prompt = "Tipo Remuneracion",
                 .label = DT,
                 .field = "TIPOREMUNERACION",
-                .items = {{1, "1 - Mensual"}, {2, "2 - Jornalero"}, {3, "3 - Destajista"}, {5, "5 - Mixta"}}},
+                .items = lineOptionItems("TIPOREMUNERACION")},
            }},
       {.kind = ControlKind::Column,
        .name = "COLUMN2",
@@ -128,7 +128,7 @@ std::vector<ControlDecl> lineControls() {
                 .prompt = "Tipo Aportacion",
                 .label = DT,
                 .field = "TIPOAPORTACION",
-                .items = {{1, "1 - 5 %"}, {2, "2 - 0,5 %"}, {3, "3 - 0,5% y 0,5 %"}},
+                .items = lineOptionItems("TIPOAPORTACION"),
                 .reaction = F::Compute},
            }},
       {.kind = ControlKind::Column,
@@ -189,7 +189,7 @@ std::vector<ControlDecl> lineControls() {
                 .prompt = "Tipo Aportacion:",
                 .label = DT,
                 .field = "TIPOAPORTA",
-                .items = {{1, "Industria y Comercio"}, {4, "Construccion"}, {5, "Hormigon"}},
+                .items = lineOptionItems("TIPOAPORTA"),
                 .perColumn = 1},
            }},
   };
@@ -220,14 +220,7 @@ const FormDecl& fichaDeclaraTraDecl() {
 
 FichaDeclaraTra::FichaDeclaraTra(Workspace& ws, Request request, QWidget* parent)
     : FormWindow(ws, fichaDeclaraTraDecl(), request, parent) {
-  if (request == Request::Insert) {
-    DeclaraTra& l = ws.rec<Label::DeclaraTra>();
-    l.CONCEPTO = 1;
-    l.TIPOREMUNERACION = 1;
-    l.TIPOAPORTA = 4;
-    l.DECLARA = 1;
-    l.TIPOAPORTACION = 1;
-  }
+  if (request == Request::Insert) setNewLineDefaults(ws.rec<Label::DeclaraTra>());
 }
 
 void FichaDeclaraTra::compute() {
@@ -259,7 +252,7 @@ bool FichaDeclaraTra::react(const ControlDecl& c, bool saving) {
         if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
         return false;
       }
-      if (!validateDocumento(ws, true)) {
+      if (!validateDocumento(ws, true).ok()) {
         if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
         return false;
       }

@@ -9,6 +9,7 @@
 #include "listform/ListWindow.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/MasterLists.h"
+#include "data/LineFields.h"
 #include "data/Relations.h"
 
 namespace vt {
@@ -151,10 +152,7 @@ const ListDecl& browseDeclaraTra() {
       .height = 100,
       .joins = {{Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO.index,
                  [](const char* row, char* probe) {
-                   Trabajadores& t = *reinterpret_cast<Trabajadores*>(probe);
-                   t.PAIS = lineOf(row).PAIS;
-                   t.TIPO = lineOf(row).TIPO;
-                   t.DOCUMENTO = lineOf(row).DOCUMENTO;
+                   *reinterpret_cast<Trabajadores*>(probe) = workerKeyOf(lineOf(row));
                  }}},
       .exports = exportLineasDeclaracion,
       .exportRow =
@@ -182,12 +180,7 @@ const FormDecl& fichaDeclaracionDecl() {
 }
 
 FichaDeclaracion::FichaDeclaracion(Workspace& ws, Request request, QWidget* parent)
-    : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {
-  if (request == Request::Delete) return;
-  connect(this, &Window::finished, this, [this](Response r) {
-    if (r == Response::Cancelled) storeTotalsOnCancel();
-  });
-}
+    : FormWindow(ws, fichaDeclaracionDecl(), request, parent) {}
 
 void FichaDeclaracion::opened() {
   recount();
@@ -212,10 +205,7 @@ bool FichaDeclaracion::recount() {
   ws.desk().setBusy(false);
   if (!s.ok()) return false;
   m_totals = t;
-  Declaracion& d = ws.rec<Label::Declaracion>();
-  d.CANT = uint16_t(std::min<int64_t>(t.count, 65535));
-  d.TOTALIMPONIBLE = t.taxable;
-  d.TOTALAPORTACION = t.contribution;
+  setHeaderTotals(ws.rec<Label::Declaracion>(), t);
   return true;
 }
 
@@ -329,11 +319,11 @@ bool FichaDeclaracion::validate() {
 
 bool FichaDeclaracion::mayInsertDetail(const ControlDecl&) {
   if (!keyComplete()) return false;
-  if (m_totals.count >= kMaxLines) {
+  if (m_totals.count >= kMaxDeclarationLines) {
     workspace().message(QStringLiteral("ATENCION"),
                         QStringLiteral("La declaración ya tiene %1 líneas|El archivo de la declaración no puede "
                                        "llevar más")
-                            .arg(kMaxLines));
+                            .arg(kMaxDeclarationLines));
     return false;
   }
   return true;
@@ -341,40 +331,10 @@ bool FichaDeclaracion::mayInsertDetail(const ControlDecl&) {
 
 void FichaDeclaracion::detailEnded(const ControlDecl&, Request, Response resp) {
   if (resp != Response::Completed) return;
-  m_linesChanged = true;
   recount();
   // Lines are stored under the header's key: it stays as they have it.
   lockKey();
   refresh();
-}
-
-void FichaDeclaracion::storeTotalsOnCancel() {
-  if (request() != Request::Change || !m_linesChanged) return;
-  // The header as stored (the cancel restored the buffer to it), with the
-  // totals over its lines as they are now.
-  Workspace& ws = workspace();
-  Declaracion& a = ws.rec<Label::AliasDeclaracion>();
-  const Declaracion kept = a;
-  a = ws.rec<Label::Declaracion>();
-  Status s;
-  {
-    Transaction tx(ws, {Label::AliasDeclaracion}, 2);
-    s = tx.status();
-    DeclarationTotals t;
-    if (s.ok()) s = ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES);
-    if (s.ok()) s = declarationTotals(ws, a, t);
-    if (s.ok()) {
-      a.CANT = uint16_t(std::min<int64_t>(t.count, 65535));
-      a.TOTALIMPONIBLE = t.taxable;
-      a.TOTALAPORTACION = t.contribution;
-      s = ws.put(Label::AliasDeclaracion);
-    }
-    if (s.ok()) s = tx.commit();
-  }
-  a = kept;
-  if (!s.ok())
-    ws.message(QStringLiteral("ATENCION"),
-               QStringLiteral("No se pudieron guardar los totales de la declaración|") + s.text);
 }
 
 }  // namespace vt

@@ -29,15 +29,14 @@ const FormDecl& fichaDeclaracionDecl();
 // at save. The count and totals are recomputed over every stored line of
 // the declaration when the form opens and after each line form, and are
 // only shown. The key cannot change in change mode, nor once the form
-// holds a line. "&Cancelar" of a new declaration removes the lines added
-// through it; "&Cancelar" of a changed declaration whose lines changed
-// still stores the recomputed totals. A declaration holds at most 9,999
-// lines, what the declaration file can carry.
+// holds a line. A line saved or deleted stores the stored header's count
+// and totals with it, in one transaction, so "&Cancelar" leaves a header
+// that agrees with its lines; "&Cancelar" of a new declaration removes the
+// lines added through it. A declaration holds at most 9,999 lines, what
+// the declaration file can carry.
 class FichaDeclaracion : public FormWindow {
   Q_OBJECT
  public:
-  static constexpr int kMaxLines = 9999;
-
   // The form's own reactions, as its controls declare them.
   enum Reaction : int {
     KeyPart = 1,    // the month, the company, the contracting company
@@ -73,10 +72,8 @@ class FichaDeclaracion : public FormWindow {
   // before their header was, say): the list shows them and the totals
   // count them.
   void linesOfKey();
-  void storeTotalsOnCancel();
 
   DeclarationTotals m_totals;
-  bool m_linesChanged = false;
   bool m_locked = false;
 };
 

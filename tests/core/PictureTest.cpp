@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+#include <string>
+
 #include "core/Dates.h"
 #include "core/Picture.h"
 
@@ -84,6 +88,40 @@ TEST(Picture, roundingHelpersAgreeWithFormatting) {
   EXPECT_EQ("0.1", shortestDecimal(0.1));
   EXPECT_EQ("-3", shortestDecimal(-3));
   EXPECT_EQ("0", shortestDecimal(-0.0));
+}
+
+// Whatever double another client stored, the text is defined: fixed digits
+// that read back to it, however large or small, and words for what is not
+// a number.
+TEST(Picture, shortestDecimalOfAnyDouble) {
+  const struct {
+    double value;
+    std::string text;
+  } cases[] = {
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {1e22, "1" + std::string(22, '0')},
+      {9999999.99, "9999999.99"},
+      {-0.1, "-0.1"},
+      {5e-324, "0." + std::string(323, '0') + "5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, shortestDecimal(c.value)) << c.value;
+  // Past the 64 characters a buffer once held: every digit, read back alike.
+  const struct {
+    double value;
+    size_t length;
+  } large[] = {{1e64, 65}, {-1e64, 66}, {1e300, 301}, {std::numeric_limits<double>::max(), 309},
+               {-std::numeric_limits<double>::max(), 310}, {std::numeric_limits<double>::min(), 0}};
+  for (const auto& c : large) {
+    const std::string s = shortestDecimal(c.value);
+    EXPECT_EQ(c.value, std::strtod(s.c_str(), nullptr)) << s;
+    EXPECT_EQ(std::string::npos, s.find_first_not_of("-.0123456789")) << s;
+    if (c.length) {
+      EXPECT_EQ(c.length, s.size()) << s;
+    }
+  }
 }
 
 TEST(Picture, parsesItsPartsAndRefusesWhatIsNotAPicture) {

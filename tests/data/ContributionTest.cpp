@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/Contribution.h"
+#include "data/FileLimits.h"
 #include "core/Dates.h"
 
 namespace vt {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/Relations.h"
+#include "tests/support/FailingStore.h"
 #include "tests/support/TestFolder.h"
 
 using namespace vt;
@@ -364,16 +365,16 @@ TEST_P(Relations_, documentCheckPassesBlankOrKnownWorkersOnly) {
     d.TIPO = c.tipo;
     d.DOCUMENTO = c.doc;
     t.desk.messages.clear();
-    EXPECT_EQ(c.passes, validateDocumento(*ws, false)) << c.doc;
+    EXPECT_EQ(c.passes, validateDocumento(*ws, false).ok()) << c.doc;
     EXPECT_TRUE(t.desk.messages.empty());
-    EXPECT_EQ(c.passes, validateRecord(*ws, Label::DeclaraTra, true)) << c.doc;
+    EXPECT_EQ(c.passes, validateRecord(*ws, Label::DeclaraTra, true).ok()) << c.doc;
     EXPECT_EQ(c.passes ? 0u : 1u, t.desk.messages.size()) << c.doc;
     EXPECT_EQ(0, std::memcmp(kept.data(), ws->buffer(Label::Trabajadores), kept.size()));
     EXPECT_EQ(keptAt, ws->position(Label::Trabajadores));
   }
   // Only DeclaraTra has a check.
   ws->rec<Label::DeclaraTra>().DOCUMENTO = "333";
-  EXPECT_TRUE(validateRecord(*ws, Label::AliasDeclaraTra, true));
+  EXPECT_TRUE(validateRecord(*ws, Label::AliasDeclaraTra, true).ok());
 }
 
 TEST_P(Relations_, deletingSeveralRecordsTakesThemAllOrNone) {
@@ -402,4 +403,90 @@ TEST_P(Relations_, deletingSeveralRecordsTakesThemAllOrNone) {
   EXPECT_EQ((Strings{"111", "222"}), column(Label::Trabajadores, "DOCUMENTO"));
   EXPECT_EQ(Strings{"222"}, column(Label::TrabEmpre, "DOCUMENTO"));
   EXPECT_EQ(1u, t.desk.messages.size());
+}
+
+// Every write of a line through the rules stores its header's count and
+// totals in the same transaction: added, changed (also to another
+// declaration) and deleted. A line whose declaration has no header yet (a
+// new declaration, stored at its "&Aceptar") is written all the same.
+TEST_P(Relations_, aLineWrittenThroughTheRulesStoresItsHeadersTotals) {
+  auto header = [&](const char* bps, const char* bpssub) {
+    readDeclaration(bps, bpssub, kMarch);
+    const Declaracion& d = ws->rec<Label::Declaracion>();
+    return std::to_string(d.CANT) + "/" + std::to_string(d.TOTALIMPONIBLE) + "/" + std::to_string(d.TOTALAPORTACION);
+  };
+  ws->clear(Label::DeclaraTra);
+  DeclaraTra& l = ws->rec<Label::DeclaraTra>();
+  l.BPS = "100";
+  l.MES = kMarch;
+  l.PAIS = 1;
+  l.TIPO = "DO";
+  l.DOCUMENTO = "222";
+  l.TOTALIMPONIBLE = 1000.004;  // summed in cents, as the file writes it
+  l.APORTACION = 50;
+  ASSERT_TRUE(addWithRules(*ws, Label::DeclaraTra));
+  EXPECT_EQ("3/1000.000000/50.000000", header("100", ""));
+
+  const std::vector<char> before(ws->buffer(Label::DeclaraTra), ws->buffer(Label::DeclaraTra) + sizeof(DeclaraTra));
+  ws->rec<Label::DeclaraTra>().TOTALIMPONIBLE = 2000;
+  ASSERT_TRUE(putWithRules(*ws, Label::DeclaraTra, before.data()));
+  EXPECT_EQ("3/2000.000000/50.000000", header("100", ""));
+
+  // Moved to the declaration under contract: both headers follow.
+  const std::vector<char> moved(ws->buffer(Label::DeclaraTra), ws->buffer(Label::DeclaraTra) + sizeof(DeclaraTra));
+  ws->rec<Label::DeclaraTra>().BPS = "200";
+  ws->rec<Label::DeclaraTra>().BPSSUB = "100";
+  ASSERT_TRUE(putWithRules(*ws, Label::DeclaraTra, moved.data()));
+  EXPECT_EQ("2/0.000000/0.000000", header("100", ""));
+  EXPECT_EQ("2/2000.000000/50.000000", header("200", "100"));
+
+  ASSERT_TRUE(deleteWithDependants(*ws, Label::DeclaraTra));
+  EXPECT_EQ("1/0.000000/0.000000", header("200", "100"));
+
+  // April has no header: the line is stored, nothing else.
+  ws->clear(Label::DeclaraTra);
+  ws->rec<Label::DeclaraTra>().BPS = "100";
+  ws->rec<Label::DeclaraTra>().MES = kApril;
+  ASSERT_TRUE(addWithRules(*ws, Label::DeclaraTra));
+  EXPECT_EQ(2, count(Label::Declaracion));
+  EXPECT_TRUE(t.desk.messages.empty());
+}
+
+// The document check's read of Trabajadores that fails is no "no such
+// worker": the quiet form gives the failure, the reporting form tells it as
+// a read error, and the line is not stored.
+TEST(RelationsReads, aFailedWorkerReadIsToldAsSuchNotAsAMissingWorker) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    ws->clear(Label::Trabajadores);
+    ws->rec<Label::Trabajadores>().PAIS = 1;
+    ws->rec<Label::Trabajadores>().TIPO = "DO";
+    ws->rec<Label::Trabajadores>().DOCUMENTO = "111";
+    ASSERT_TRUE(ws->add(Label::Trabajadores));
+  }
+  test::FailingStore* store = nullptr;
+  auto ws = test::failingWorkspace(t.path(), t.desk, store);
+  store->failFinds(DiskFile::Trabajadores);
+  ws->clear(Label::DeclaraTra);
+  DeclaraTra& l = ws->rec<Label::DeclaraTra>();
+  l.BPS = "100";
+  l.MES = kMarch;
+  l.PAIS = 1;
+  l.TIPO = "DO";
+  l.DOCUMENTO = "111";
+  const Status quiet = validateDocumento(*ws, false);
+  EXPECT_EQ(err::FileSystem, quiet.code);
+  EXPECT_TRUE(t.desk.messages.empty());
+
+  const Status s = addWithRules(*ws, Label::DeclaraTra);
+  EXPECT_EQ(err::NotValid, s.code);
+  EXPECT_TRUE(reported(s));
+  EXPECT_EQ(err::FileSystem, s.fileCode);
+  ASSERT_EQ(1u, t.desk.messages.size());
+  EXPECT_TRUE(t.desk.lines().front().startsWith("Record Retrieval Error / Error: (File System Error (90))"))
+      << t.desk.lines().front().toStdString();
+  int64_t n = -1;
+  EXPECT_TRUE(ws->count(Label::DeclaraTra, n));
+  EXPECT_EQ(0, n);
 }

@@ -109,8 +109,10 @@ TEST(AddLinesCommand, everyProblemOnTheLineAndTheExitCodes) {
   EXPECT_EQ(2, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "a.csv", "b.csv"}).exitCode);
   EXPECT_TRUE(f.lines().empty());
 
-  // A lock held by another user of the folder.
+  // A lock held by another user of the folder past the wait of a bulk
+  // writer.
   write(f.t.file("bien.csv"), bytes.replace(",1\n", ",2\n"));
+  f.t.setWriterWait(1);
   {
     auto other = f.t.workspace();
     Transaction hold(*other, {Label::DeclaraTra}, 1);

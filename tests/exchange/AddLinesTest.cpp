@@ -4,6 +4,7 @@
 
 #include "exchange/AddLines.h"
 #include "data/DeclarationLines.h"
+#include "tests/support/FailingStore.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
 
@@ -282,6 +283,7 @@ TEST(AddLines, refusesAMissingDeclarationAndMoreThan9999Lines) {
 
 TEST(AddLines, aLockNotHadAddsNothing) {
   Folder f;
+  f.t.setWriterWait(1);
   const int32_t mar = sample::month(3, 2014);
   auto other = f.t.workspace(QStringLiteral("Other"));
   Transaction hold(*other, {Label::Declaracion}, 1);
@@ -290,4 +292,36 @@ TEST(AddLines, aLockNotHadAddsNothing) {
   EXPECT_EQ(AddLinesResult::Outcome::Failed, r.outcome);
   hold.rollback();
   EXPECT_TRUE(f.lines(mar).empty());
+}
+
+// A read of the data that fails (a lost server, a damaged file) is no "not
+// found": it is told once as what it is, and nothing is stored, whichever
+// file it is and however many rows need it.
+TEST(AddLines, aReadThatFailsIsToldOnceAndStoresNothing) {
+  const struct {
+    DiskFile file;
+    const char* label;
+  } cases[] = {{DiskFile::Declaracion, "Declaracion"},
+               {DiskFile::Trabajadores, "Trabajadores"},
+               {DiskFile::Categorias, "Categorias"},
+               {DiskFile::CausalBaja, "CausalBaja"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Folder f;
+    const int32_t mar = sample::month(3, 2014);
+    QStringList rows{kHeader};
+    for (int i = 0; i < 40; ++i) rows << "1,DO,1000001,1,1,1,4,30,1000,0,2,,3,,2";
+    test::FailingStore* store = nullptr;
+    ScriptedDesk desk;
+    auto ws = test::failingWorkspace(f.t.path(), desk, store);
+    store->failFinds(c.file);
+    const AddLinesResult r = addLines(*ws, f.s.head.BPS, f.s.head.BPSSUB, mar, table(rows));
+    EXPECT_EQ(AddLinesResult::Outcome::Failed, r.outcome);
+    ASSERT_EQ(1, desk.lines().size()) << desk.lines().join("\n").toStdString();
+    EXPECT_TRUE(desk.lines().front().startsWith("Record Retrieval Error / Error: (File System Error (90))"))
+        << desk.lines().front().toStdString();
+    EXPECT_TRUE(desk.lines().front().contains(QStringLiteral("from the %1 file").arg(c.label)));
+    EXPECT_TRUE(f.lines(mar).empty());
+    EXPECT_EQ(0, f.header(mar).CANT);
+  }
 }

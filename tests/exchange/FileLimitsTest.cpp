@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "data/Contribution.h"
+#include "data/FileLimits.h"
 #include "exchange/DeclarationCodec.h"
-#include "exchange/DeclarationFormat.h"
+#include "data/DeclarationFormat.h"
 
 using namespace vt;
 using namespace vt::exchange;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QFile>
 
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -36,4 +39,27 @@ TEST(ToolCommands, generateVerifyImportCopyAndPreparePrint) {
   const ToolRun v = runTool(to.path(), {"verify", to.file("bad.txt")});
   EXPECT_EQ(1, v.exitCode);
   EXPECT_EQ(3, v.lines().size());
+}
+
+// A declarations file that cannot be read (locked by another program past
+// the lock wait) is told as what it is, never as "No existe la
+// declaración", and nothing is generated.
+TEST(ToolCommands, aLockedDeclarationsFileIsNotAMissingDeclaration) {
+  test::TestFolder from;
+  {
+    auto ws = from.workspace();
+    sample::Declaration s = sample::simple(2);
+    sample::recount(s);
+    ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(from.file("Declara.tps").toLocal8Bit().constData(), &db));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+  const ToolRun g = runTool(from.path(), {"generate", "2143256", "05/2014"}, test::ToolErrors::Merged);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(1, g.exitCode);
+  EXPECT_FALSE(g.out.contains("No existe")) << g.out.toStdString();
+  EXPECT_TRUE(g.out.contains("File Is Already Locked")) << g.out.toStdString();
+  EXPECT_FALSE(QFile::exists(from.file("2143256-052014.txt")));
 }

@@ -23,7 +23,7 @@ class SilentDesk : public vt::Desk {
 // Decodes every line into every record layout, as the import would.
 class DecodingSink : public vt::exchange::LineSink {
  public:
-  bool line(const vt::exchange::LineLayout& layout, const vt::ArchivoTXT& text, int64_t) override {
+  bool line(const vt::LineLayout& layout, const vt::ArchivoTXT& text, int64_t) override {
     for (const vt::LabelDef* d : vt::allLabels()) {
       std::vector<char> record(d->size);
       vt::clearRecord(*d, record.data());

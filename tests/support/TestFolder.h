@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/ScriptedDesk.h"
@@ -38,6 +39,22 @@ struct TestFolder {
   }
   std::unique_ptr<Workspace> workspace(const QString& procedure = QStringLiteral("Test")) {
     return std::make_unique<Workspace>(dir.path(), desk, procedure);
+  }
+  // Sets how long a bulk writer waits for its turn ([Datos] EsperaEscritura
+  // of VT.INI), keeping what VT.INI says already (the data set's server).
+  void setWriterWait(int seconds) const {
+    QFile f(file(QStringLiteral("VT.INI")));
+    QByteArrayList kept;
+    if (f.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& l : f.readAll().split('\n')) {
+        if (!l.startsWith("EsperaEscritura=")) kept << l;
+      }
+    }
+    f.close();
+    QByteArray text = kept.join('\n');
+    if (!text.contains("[Datos]")) text += "\n[Datos]\n";
+    text.replace("[Datos]\n", "[Datos]\nEsperaEscritura=" + QByteArray::number(seconds) + "\n");
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
   }
 };
 

@@ -4,8 +4,12 @@
 #include "windows/FichaDeclaraTra.h"
 
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <set>
 #include <gtest/gtest.h>
 
+#include "data/LineFields.h"
+#include "exchange/AddLines.h"
 #include "tests/support/FormDriving.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -282,6 +286,58 @@ TEST_F(FichaDeclaraTraTest, ItsGroupsStandInColumnsAndTheFormFitsTheFrame) {
   QWidget* ok = f->control("OK");
   EXPECT_TRUE(f->rect().contains(ok->mapTo(f.get(), ok->rect().bottomRight())));
   f->cancel();
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// The line form and the lines from a payroll file read one table of
+// options: a value of an option field is offered by the form exactly when
+// add-lines takes it.
+TEST_F(FichaDeclaraTraTest, TheFormAndAddLinesTakeTheSameOptionValues) {
+  Declaracion d;
+  d.BPS = company.BPS;
+  d.RUT = company.RUT;
+  d.MES = sample::month(3, 2014);
+  ASSERT_TRUE(sample::store(*ws, Label::Declaracion, d));
+  auto form = openNew(d.MES);
+  const QStringList header = {"PAIS", "TIPO", "DOCUMENTO", "DECLARA", "CONCEPTO", "TIPOREMUNERACION",
+                              "TIPOAPORTA", "JORNALES", "HABERES", "OTROSHABERES", "TIPOAPORTACION"};
+  // A row every rule takes: a worker who is not permanent, type 1.
+  const QStringList good = {"1", "DO", "1000001", "2", "1", "1", "4", "30", "1000", "0", "1"};
+  const LabelDef& def = labelDef(Label::DeclaraTra);
+  int offered = 0;
+  for (const LineOptionField& field : lineOptionFields()) {
+    const QString name = QString::fromLatin1(field.field);
+    // What the form can put in the field: the value each of its buttons sets.
+    std::set<int64_t> values;
+    const auto radios =
+        form->findChildren<QRadioButton*>(QRegularExpression(QStringLiteral("^DTRA:%1:\\d+$").arg(name)));
+    for (QRadioButton* r : radios) {
+      r->click();
+      values.insert(fieldInt(ws->buffer(Label::DeclaraTra), def.field(def.fieldIndex(field.field))));
+    }
+    ASSERT_EQ(size_t(radios.size()), values.size());
+    for (int v : {0, 1, 2, 3, 4, 5, 6, 9, 99}) {
+      SCOPED_TRACE(name.toStdString() + " " + std::to_string(v));
+      const bool inForm = values.count(v) > 0;
+      CsvTable t;
+      t.separator = u',';
+      t.header = header;
+      QStringList row = good;
+      row[header.indexOf(name)] = QString::number(v);
+      t.rows.push_back({2, row});
+      folder.desk.messages.clear();
+      const exchange::AddLinesResult r = exchange::addLines(*ws, d.BPS, d.BPSSUB, d.MES, t);
+      const bool refusedValue = r.problems.contains(QStringLiteral("Línea 2: %1: %2 no es un valor admitido").arg(name).arg(v));
+      EXPECT_EQ(inForm, !refusedValue) << r.problems.join(" | ").toStdString();
+      offered += inForm;
+    }
+  }
+  EXPECT_EQ(2 + 5 + 4 + 3 + 3, offered);
 }
 
 }  // namespace

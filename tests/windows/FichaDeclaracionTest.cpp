@@ -4,8 +4,11 @@
 #include "windows/FichaDeclaracion.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "export/ExportSource.h"
 #include "windows/FichaDeclaraTra.h"
@@ -132,6 +135,56 @@ TEST_F(FichaDeclaracionTest, CancellingAChangedDeclarationStillStoresTheTotalsOf
   auto g = openStored(d);
   test::click(g.get(), "Cancel");
   EXPECT_EQ(sample::records(*ws, Label::Declaracion).size(), 1u);
+}
+
+// The desktop killed after a line's save and before the declaration's
+// "&Aceptar": the line and its header's count and totals were stored in
+// one transaction, so they agree. The form runs in a child process (this
+// test program, running the child test below on this folder), which is
+// killed once the line form has saved.
+TEST_F(FichaDeclaracionTest, AKillAfterALinesSaveLeavesHeaderAndLinesAgreeing) {
+  const Declaracion d = storeJanuary();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VT_CHILD_FOLDER"), folder.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=FichaDeclaracionTest.DISABLED_ChildSavesALineAndWaits"});
+  QByteArray out;
+  for (int i = 0; i < 300 && !out.contains("SAVED"); ++i) {
+    child.waitForReadyRead(100);
+    out += child.readAllStandardOutput();
+  }
+  ASSERT_TRUE(out.contains("SAVED")) << out.toStdString();
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_EQ(QProcess::CrashExit, child.exitStatus());
+
+  auto after = folder.workspace();
+  DeclarationTotals lines;
+  ASSERT_TRUE(declarationTotals(*after, d, lines));
+  EXPECT_EQ(2, lines.count);
+  EXPECT_DOUBLE_EQ(2200, lines.taxable);
+  EXPECT_DOUBLE_EQ(61, lines.contribution);
+  const Declaracion h = stored(d.MES);
+  EXPECT_EQ(lines.count, h.CANT);
+  EXPECT_DOUBLE_EQ(lines.taxable, h.TOTALIMPONIBLE);
+  EXPECT_DOUBLE_EQ(lines.contribution, h.TOTALAPORTACION);
+}
+
+// The child of the test above: opens the stored declaration of the folder
+// it is given to change, adds a line through the line form, says so and
+// waits to be killed.
+TEST_F(FichaDeclaracionTest, DISABLED_ChildSavesALineAndWaits) {
+  const QString path = qEnvironmentVariable("VT_CHILD_FOLDER");
+  ASSERT_FALSE(path.isEmpty());
+  ws = std::make_unique<Workspace>(path, folder.desk, QStringLiteral("Test"));
+  const Declaracion d = sample::header(company, sample::month(1, 2014));
+  auto f = openStored(d);
+  addLine(*f, 1, 3, "1000", "200");
+  std::printf("SAVED\n");
+  std::fflush(stdout);
+  for (;;) QTest::qWait(100);
 }
 
 TEST_F(FichaDeclaracionTest, CancellingANewDeclarationRemovesTheLinesAddedThroughIt) {
@@ -305,14 +358,14 @@ TEST_F(FichaDeclaracionTest, ALineBeyondWhatTheFileCarriesIsRefused) {
   {
     Transaction tx(*ws, {Label::DeclaraTra}, 2, true);
     ASSERT_TRUE(tx.ok());
-    for (int i = 0; i < FichaDeclaracion::kMaxLines; ++i) {
+    for (int i = 0; i < kMaxDeclarationLines; ++i) {
       Trabajadores w = sample::worker(1, std::to_string(2000000 + i).c_str());
       ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, w, 100, 5)));
     }
     ASSERT_TRUE(tx.commit().ok());
   }
   auto f = openStored(d);
-  EXPECT_EQ(f->totals().count, FichaDeclaracion::kMaxLines);
+  EXPECT_EQ(f->totals().count, kMaxDeclarationLines);
   EXPECT_EQ(test::shown(f.get(), "DEC:CANT"), "9,999");
   f->innerList(QStringLiteral("LINES"))->insert();
   ASSERT_EQ(folder.desk.messages.size(), 1u);

@@ -13,7 +13,7 @@
 
 #include "data/Layouts.h"
 
-namespace vt::exchange {
+namespace vt {
 
 inline constexpr std::string_view kStartMarker = "<VANTUINI>";
 inline constexpr std::string_view kEndMarker = "<VANTUFIN>";
@@ -168,6 +168,15 @@ inline const LineLayout* layoutOf(char type) {
 }
 
 // The label whose layout a source names.
-Label labelOf(Src s);
+constexpr Label labelOf(Src s) {
+  switch (s) {
+    case Src::Company: return Label::Empresa;
+    case Src::Declaration: return Label::Declaracion;
+    case Src::Worker: return Label::Trabajadores;
+    case Src::Line: return Label::DeclaraTra;
+    case Src::Link: return Label::TrabEmpre;
+  }
+  return Label::Empresa;
+}
 
-}  // namespace vt::exchange
+}  // namespace vt
