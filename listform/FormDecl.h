@@ -47,9 +47,14 @@ struct FieldCopy {
 //     `key`;
 //   - found: `copy` sets fields of the control's label (`to`) from the
 //     looked-up record (`from`);
-//   - not found: `list()` opens in select mode; a selection copies as on a
-//     hit; a cancel blanks `blankOnCancel` (fields of the control's label),
-//     puts the focus back on the control and stops the save pass;
+//   - not found, with `onlyOne` and the key's other components blank in
+//     the looked-up buffer (a new record has read no RUT yet): the one
+//     record with the probed values is taken, as on a hit;
+//   - not found: `list()` opens in select mode, at the first record at or
+//     after the probe (with `onlyOne`, the first of several with the
+//     values typed); a selection copies as on a hit; a cancel blanks
+//     `blankOnCancel` (fields of the control's label), puts the focus back
+//     on the control and stops the save pass;
 //   - a read error is shown and stops the save pass as a cancel does.
 // A Lookup button with no look-up of its own runs the one of the control
 // before it, as the button variant: the screen values into the records,
@@ -61,6 +66,7 @@ struct LookupDecl {
   std::vector<FieldCopy> copy;             // control's field = looked-up field
   const ListDecl& (*list)() = nullptr;     // browsePaises
   std::vector<const char*> blankOnCancel = {};
+  bool onlyOne = false;
 };
 
 // A record read at every refresh outside the save pass (and when the form

@@ -25,6 +25,7 @@
 #include "listform/EntryLimits.h"
 #include "listform/FocusMark.h"
 #include "listform/ListWindow.h"
+#include "listform/RowJoin.h"
 #include "data/OpenRepair.h"
 #include "core/Picture.h"
 #include "data/Relations.h"
@@ -677,6 +678,18 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
     return true;
   }
   Response r = Response::Cancelled;
+  if (s.code == err::NotFound && l->onlyOne) {
+    const Status one = takeTheOnlyOne(*l);
+    if (one) {
+      copyFields(c.label, rec, l->label, m_ws.buffer(l->label), l->copy);
+      return true;
+    }
+    if (one.code != err::NotFound) {
+      if (m_ws.isOpen(l->label)) warnRecordRetrieval(m_ws, l->label, one);
+      if (QWidget* w = widgetOf(c)) w->setFocus();
+      return false;
+    }
+  }
   if (s.code == err::NotFound) {
     // The list opens where the value typed would stand, so that Enter
     // chooses what the user meant (the first worker of the country typed).
@@ -699,6 +712,30 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
   }
   if (QWidget* w = widgetOf(c)) w->setFocus();
   return false;
+}
+
+Status FormWindow::takeTheOnlyOne(const LookupDecl& l) {
+  Status none;
+  none.code = err::NotFound;
+  const LabelDef& d = labelDef(l.label);
+  const std::vector<int>& key = d.key(l.key).components;
+  std::vector<int> probed;
+  for (const FieldCopy& p : l.probe) probed.push_back(d.fieldIndex(p.to));
+  char* buf = m_ws.buffer(l.label);
+  // Only the key's leading components were given; the others are blank.
+  for (size_t i = 0; i < key.size(); ++i) {
+    const bool given = std::find(probed.begin(), probed.end(), key[i]) != probed.end();
+    if (given != (i < probed.size())) return none;
+    if (!given && !isEmptyValue(buf, d.field(key[i]))) return none;
+  }
+  std::vector<Row> rows;
+  if (Status s = m_ws.cursor(l.label, l.key)->seek(buf, 2, rows); !s && s.code != err::NoRecord) return s;
+  int same = 0;
+  for (const Row& r : rows) same += sameKeyValues(d, probed, r.record.data(), buf) ? 1 : 0;
+  if (same != 1) return none;
+  for (const Row& r : rows)
+    if (sameKeyValues(d, probed, r.record.data(), buf)) return m_ws.reget(l.label, r.rowid);
+  return none;
 }
 
 void FormWindow::lookUpButton(const ControlDecl& c) {

@@ -97,6 +97,10 @@ class FormWindow : public Window {
   bool lookUpControl(const ControlDecl& c);
   // The look-up button variant, for a Lookup control.
   void lookUpButton(const ControlDecl& c);
+  // With the look-up's probe in its label's buffer and the key's other
+  // components blank: the one record with the probed values, read into the
+  // buffer; err::NotFound when none or several have them.
+  Status takeTheOnlyOne(const LookupDecl& l);
   bool saving() const { return m_saving; }
 
   // Screen value of every bound control into its record; false (after the

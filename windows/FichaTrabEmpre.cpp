@@ -13,9 +13,11 @@ const FormDecl& fichaTrabEmpre() {
       .label = L,
       .tabs = {{"Empresa y su Fecha de Ingreso",
                 {{.kind = ControlKind::Entry, .prompt = "Nro de Empresa en BPS:", .label = L, .field = "BPS",
-                  // With the entered BPS and the RUT read at the last refresh.
+                  // With the entered BPS and the RUT read at the last
+                  // refresh; with no RUT read yet, the one company of
+                  // that BPS.
                   .lookup = LookupDecl{Label::Empresa, Empresa::CLAVEBPSRUT, {{"BPS", "BPS"}},
-                                       {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}}},
+                                       {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}, true}},
                  {ControlKind::Lookup, "", "BUTTONEMPRESA"},
                  {.kind = ControlKind::Entry, .prompt = "RUT:", .label = L, .field = "RUT"},
                  {.kind = ControlKind::Display, .label = Label::Empresa, .field = "NOMBRE"},

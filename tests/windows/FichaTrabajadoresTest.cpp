@@ -303,9 +303,10 @@ TEST_F(Workers, ALinkAddedInChangeModeTakesTheKeyAsStoredAndFollowsTheSave) {
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(ws->rec<Label::TrabEmpre>().DOCUMENTO.toQString(), "222");
-  // A new link has no RUT read yet: the typed BPS opens the list.
-  answerLookUp(1);
+  // A new link has no RUT read yet: the one company with the BPS typed is
+  // taken.
   type(entry(k, "TEM:BPS"), "200");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(entry(k, "TEM:RUT")->text(), "2");
   EXPECT_EQ(entry(k, "EMP:NOMBRE")->text(), "Alfa Ltda");
   k->accept();
@@ -323,7 +324,6 @@ TEST_F(Workers, TheSecondLinkToTheSameCompanyNumberIsRefused) {
   ASSERT_NE(f, nullptr);
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
-  answerLookUp(0);
   type(entry(k, "TEM:BPS"), "100");
   k->accept();
   EXPECT_FALSE(k->hasFinished());
@@ -393,7 +393,6 @@ TEST_F(Workers, ACancelledNewWorkerLeavesNoLinkAndItsKeyWasLocked) {
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(ws->rec<Label::TrabEmpre>().DOCUMENTO.toQString(), "555");
-  answerLookUp(0);
   type(entry(k, "TEM:BPS"), "100");
   k->accept();
   ASSERT_EQ(k->response(), Response::Completed);
@@ -417,7 +416,6 @@ TEST_F(Workers, ASavedNewWorkerKeepsItsLinks) {
   entry(f, "TRA:DOCUMENTO")->setText("666");
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
-  answerLookUp(1);
   type(entry(k, "TEM:BPS"), "200");
   k->accept();
   ASSERT_EQ(k->response(), Response::Completed);
