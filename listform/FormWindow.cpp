@@ -308,10 +308,13 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       // The entry is as wide as what it holds: a three-digit code takes a
       // narrow entry, not the toolkit's default width, so a form fits.
       e->setFixedWidth(text + du.px(8));
+      // Numbers stand to the right, as in the lists.
+      if (pic && pic->kind() == Picture::Kind::Number) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setReadOnly(view || c.kind == ControlKind::Display);
       if (c.kind == ControlKind::Display) e->setFocusPolicy(Qt::NoFocus);
       connect(e, &QLineEdit::editingFinished, this, [this, &c] { accepted(c); });
       e->installEventFilter(this);
+      showReadOnly(e);
       return e;
     }
     case ControlKind::Check: {
@@ -800,7 +803,17 @@ void FormWindow::history(const ControlDecl& c) {
   e->setModified(true);
 }
 
+void FormWindow::showReadOnly(QLineEdit* e) {
+  // An entry that cannot be typed in has the window's colour behind its
+  // text, so it does not look like one that can.
+  QPalette p = e->palette();
+  p.setBrush(QPalette::Base, e->isReadOnly() ? palette().brush(QPalette::Window) : palette().brush(QPalette::Base));
+  e->setPalette(p);
+}
+
 bool FormWindow::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::ReadOnlyChange)
+    if (auto* entry = qobject_cast<QLineEdit*>(o)) showReadOnly(entry);
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     // Enter in an entry is "&Aceptar", as anywhere in the form: the save

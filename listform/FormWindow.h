@@ -14,6 +14,7 @@
 #include "core/Picture.h"
 
 class QFormLayout;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -131,6 +132,7 @@ class FormWindow : public Window {
   void makeInner(const ControlDecl& c, QWidget* page, ListWindow*& out);
   void accepted(const ControlDecl& c);
   void history(const ControlDecl& c);
+  void showReadOnly(QLineEdit* e);
   bool eventFilter(QObject* o, QEvent* e) override;
   QWidget* widgetOf(const ControlDecl& c) const;
   const LookupDecl* lookupOf(const ControlDecl& c) const;
