@@ -185,6 +185,7 @@ void FormWindow::build() {
     outer->addWidget(area);
   }
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(du.px(10));
   buttons->addStretch(1);
   m_ok = new QPushButton(QStringLiteral("&Aceptar"), this);
   m_ok->setObjectName(QStringLiteral("OK"));
@@ -261,9 +262,7 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
       if (hasPrompt && c.kind != ControlKind::Lookup) {
         auto* p = new QLabel(QString::fromUtf8(c.prompt), page);
         p->setBuddy(w);
-        // Room for the focus mark between the prompt and its control.
-        row->insertSpacing(row->indexOf(w), du.px(8));
-        row->insertWidget(row->indexOf(w) - 1, p);
+        row->insertWidget(row->indexOf(w), p);
       }
       continue;
     }
@@ -273,7 +272,8 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
       continue;
     }
     row = new QHBoxLayout;
-    row->setSpacing(du.px(3));
+    // Room for the focus mark on the left of each control of the row.
+    row->setSpacing(du.px(10));
     const bool grows = c.kind == ControlKind::Sheet || c.kind == ControlKind::List;
     row->addWidget(w, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
     row->addStretch(grows ? 0 : 1);
@@ -338,6 +338,12 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       auto* g = new QGroupBox(QString::fromUtf8(c.prompt ? c.prompt : ""), page);
       auto* grid = new QGridLayout(g);
       grid->setVerticalSpacing(du.py(1));
+      // Room for the focus mark on the left of each button.
+      grid->setHorizontalSpacing(du.px(10));
+      {
+        const QMargins m = grid->contentsMargins();
+        grid->setContentsMargins(qMax(m.left(), du.px(12)), m.top(), m.right(), m.bottom());
+      }
       auto* buttons = new QButtonGroup(g);
       const int n = int(c.items.size() + c.textItems.size());
       const int per = c.perColumn > 0 ? c.perColumn : n;

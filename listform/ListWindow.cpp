@@ -140,6 +140,8 @@ void ListWindow::build() {
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, du.py(4), 0, 0);
+  // Room for the focus mark on the left of each button.
+  row->setSpacing(du.px(10));
   row->addStretch(1);
   // The list's own actions stand after the last update button ("&Borra").
   size_t actionsAfter = 0;
