@@ -21,6 +21,9 @@
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
 #include "desk/PagePrinting.h"
+#include "windows/RestaurarCopia.h"
+#include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Startup.h"
 #include "data/Workspace.h"
 #include "windows/ProgramWindows.h"
@@ -129,6 +132,8 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   statusBar();
   m_edit = new EditActions(this);
   buildMenu();
+  // A restore closes every window and opens the data set again after it.
+  setRestartWith([this](std::function<void()> between) { reopen(m_folder, std::move(between)); });
   // The frame takes the whole working area of its screen (less the
   // desktop's panels), so that the forms opened in it have room.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -138,6 +143,7 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
 
 MainFrame::~MainFrame() {
   if (frameArea() == m_area) setFrameArea(nullptr);
+  setRestartWith({});
 }
 
 void MainFrame::buildMenu() {
@@ -253,8 +259,10 @@ bool MainFrame::open() {
   showMaximized();
   QApplication::processEvents();
   // Each upgrade is a step of its own, with its own pair of messages.
-  upgradeWorkers(workspace());
-  upgradeDeclarations(workspace());
+  // Both after one automatic backup, when one of them is due.
+  UpgradeBackup backup;
+  upgradeWorkers(workspace(), &backup);
+  upgradeDeclarations(workspace(), &backup);
   menuBar()->setEnabled(true);
   return opened;
 }
@@ -285,6 +293,15 @@ void MainFrame::closeEvent(QCloseEvent* e) {
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->close();
   QApplication::processEvents();
   workspace().closeAll();
+  // The first close of a day keeps the day's work in an automatic backup
+  // (not when the frame only opens its data set again).
+  if (!m_reopen && dailyBackupDue(m_folder) && holdsData(heldFiles(m_folder))) {
+    const Status s = autoBackup(m_folder, BackupKind::AtClose, m_desk);
+    if (!s && m_desk.ask(QStringLiteral("ATENCION"), s.text + QStringLiteral("|Desea salir igual ?"), Yes | No, No) != Yes) {
+      e->ignore();
+      return;
+    }
+  }
   e->accept();
 }
 

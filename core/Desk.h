@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -33,6 +35,9 @@ struct Message {
   Icon icon = Icon::None;
   int buttons = Ok;
   Button defaultButton = Ok;
+  // Texts of buttons in place of their usual ones ("&Reemplazar" on Yes),
+  // for a question whose answers are not yes and no.
+  std::vector<std::pair<Button, QString>> buttonTexts = {};
 };
 
 // A long run shown to the user, with a bar and a way to cancel it.
@@ -46,6 +51,9 @@ class Progress {
   // Lets the window handle its pending events. Returns true when the user
   // asked to cancel (the Cancel button or Esc) since the last call.
   virtual bool poll() = 0;
+  // Whether the cancel poll() told of last came from Esc, rather than from
+  // the Cancel button or the window's close box.
+  virtual bool escaped() const { return false; }
 };
 
 // A file dialog's request. Filters are pairs of a name and its patterns

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/FileModes.h"
 #include "core/Version.h"
 
 namespace vt {
@@ -121,7 +122,7 @@ QByteArray manifestJson(const Manifest& m) {
   const QJsonObject o{{"programa", QString::fromLatin1(kProgram)},
                       {"version", m.version},
                       {"formato", m.format},
-                      {"fecha", m.made.toString(Qt::ISODate)},
+                      {"fecha", m.made.toString(Qt::ISODateWithMs)},
                       {"motor", m.engine},
                       {"origen", m.origin},
                       {"motivo", m.reason},
@@ -138,7 +139,7 @@ Status parseManifest(const QByteArray& json, Manifest& out) {
     return archiveFailure(QStringLiteral("no es una copia de seguridad de VANTU: su manifiesto no es de este programa"));
   out.version = o.value("version").toString();
   out.format = o.value("formato").toInt(0);
-  out.made = QDateTime::fromString(o.value("fecha").toString(), Qt::ISODate);
+  out.made = QDateTime::fromString(o.value("fecha").toString(), Qt::ISODateWithMs);
   out.engine = o.value("motor").toString();
   out.origin = o.value("origen").toString();
   out.reason = o.value("motivo").toString();
@@ -300,43 +301,79 @@ Status extractArchive(const QString& zipPath, const QString& folder, Manifest& m
   return {};
 }
 
+namespace {
+
+const QString kLockName = QStringLiteral(".lock");
+
+// A folder's work files, then its lock, then the folder: a folder found
+// without its lock is one being removed, or left half removed.
+void removeStaging(const QString& path) {
+  QDir dir(path);
+  for (const QFileInfo& e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (e.fileName() == kLockName) continue;
+    if (e.isDir() && !e.isSymLink()) QDir(e.absoluteFilePath()).removeRecursively();
+    else QFile::remove(e.absoluteFilePath());
+  }
+  QFile::remove(dir.filePath(kLockName));
+  QDir().rmdir(path);
+}
+
+// True when nobody holds the folder's lock (or it has none).
+bool unheld(const QString& path) {
+  const int fd = ::open(QFile::encodeName(QDir(path).filePath(kLockName)).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+}  // namespace
+
 StagingFolder::StagingFolder(const QString& parent, const QString& prefix) {
+  // Made under a name of its own with its lock taken, and only then given
+  // the name sweep() looks at.
   QDir dir(parent);
   for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
-    const QString name = u'.' + prefix + u'-' + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 36);
-    if (dir.mkdir(name)) m_path = dir.filePath(name);
+    const QString id = QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 36);
+    const QString making = dir.filePath(u'.' + prefix + u'~' + id), name = dir.filePath(u'.' + prefix + u'-' + id);
+    if (QFileInfo::exists(name) || !dir.mkdir(making)) continue;
+    giveCreatedMode(making, parent);
+    m_lock = ::open(native(QDir(making).filePath(kLockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0 &&
+        ::rename(native(making).constData(), native(name).constData()) == 0) {
+      m_path = name;
+      break;
+    }
+    if (m_lock >= 0) ::close(m_lock);
+    m_lock = -1;
+    removeStaging(making);
   }
-  if (m_path.isEmpty()) {
+  if (m_path.isEmpty())
     m_status = failureSaying(err::NoAccess, QStringLiteral("No se puede crear una carpeta de trabajo en %1").arg(parent));
-    return;
-  }
-  m_lock = ::open(native(file(QStringLiteral(".lock"))).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
 }
 
 StagingFolder::~StagingFolder() {
-  if (!m_path.isEmpty() && !m_keep) QDir(m_path).removeRecursively();
+  if (!m_path.isEmpty() && !m_keep) removeStaging(m_path);
   if (m_lock >= 0) ::close(m_lock);
 }
 
 QString StagingFolder::file(const QString& name) const { return QDir(m_path).filePath(name); }
 
+void StagingFolder::remove(const QString& path) { removeStaging(path); }
+
 void StagingFolder::sweep(const QString& parent, const QString& prefix) {
   const QDir dir(parent);
-  const QStringList found =
-      dir.entryList({u'.' + prefix + QStringLiteral("-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QStringList found = dir.entryList({u'.' + prefix + QStringLiteral("[-~]*")},
+                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QString& name : found) {
     const QString path = dir.filePath(name);
-    const int fd = ::open(native(QDir(path).filePath(QStringLiteral(".lock"))).constData(), O_RDWR | O_CLOEXEC);
-    bool free;
-    if (fd >= 0) {
-      free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      ::close(fd);
-    } else {
-      // Made, but its lock not yet: only a folder a minute old is left over.
-      free = QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 60;
-    }
-    if (free) QDir(path).removeRecursively();
+    // One being made has its lock before it takes its name; only a making
+    // folder a minute old without one was left by a run that died.
+    const bool making = name.at(prefix.size() + 1) == u'~';
+    if (making && !QFileInfo::exists(QDir(path).filePath(kLockName)) &&
+        QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+      continue;
+    if (unheld(path)) removeStaging(path);
   }
 }
 

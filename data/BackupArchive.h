@@ -93,6 +93,8 @@ class StagingFolder {
   void keep() { m_keep = true; }
   // Removes the staging folders of `prefix` in `parent` that nobody holds.
   static void sweep(const QString& parent, const QString& prefix);
+  // Removes a staging folder, its lock last.
+  static void remove(const QString& path);
 
  private:
   QString m_path;

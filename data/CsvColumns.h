@@ -105,6 +105,9 @@ class CsvColumns {
   Status readRow(const CsvRow& row, QChar separator, const std::function<char*(Label)>& record,
                  CsvProblems& problems, bool* good = nullptr);
 
+  // The code file whose read failed the last readRow.
+  Label failedCodeFile() const { return m_failedCodeFile; }
+
   // Copies onto `to` the fields of `label` whose columns the file has, from
   // `from` (a stored record takes the file's values for those columns and
   // keeps its others).
@@ -129,6 +132,7 @@ class CsvColumns {
   Workspace* m_ws = nullptr;
   // Codes found (true) or not (false) in their code file.
   std::map<std::pair<int, int>, bool> m_codes;
+  Label m_failedCodeFile = Label::Paises;
 };
 
 // How a loader reads its file.
@@ -149,6 +153,8 @@ struct CsvPassOptions {
 // progress window, when one shows, for the loader to go on with.
 struct CsvPass {
   Status status;
+  // The status is the file's: it could not be read (missing, not CSV, ...).
+  bool unreadable = false;
   bool cancelled = false;
   int rows = 0;
   std::unique_ptr<Progress> progress;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/LineFields.h"
 #include "data/RecordStore.h"
 
 namespace vt {
@@ -57,9 +58,7 @@ Status LinesAndWorkers::fill() {
   std::vector<TrabEmpre> links(m_batch.size());
   for (size_t i = 0; i < m_batch.size(); ++i) {
     const DeclaraTra& l = m_batch[i].line;
-    workers[i].PAIS = l.PAIS;
-    workers[i].TIPO = l.TIPO;
-    workers[i].DOCUMENTO = l.DOCUMENTO;
+    workers[i] = workerKeyOf(l);
     links[i].PAIS = l.PAIS;
     links[i].TIPO = l.TIPO;
     links[i].DOCUMENTO = l.DOCUMENTO;

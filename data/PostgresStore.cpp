@@ -787,6 +787,25 @@ class PostgresStore final : public RecordStore {
   // reading them through needs privileges the program's role does not
   // have), so a damaged key here is one the catalog shows: missing,
   // redefined, or left unusable by a failed build.
+  Status carriesSignature(DiskFile f, bool& signed_) override {
+    signed_ = false;
+    if (Status c = connection(); !c) return c;
+    TableInfo t;
+    if (Status s = tableInfo(f, t); !s) return s;
+    if (!t.exists || !t.engine) return {};
+    Params p;
+    p.add(fileDef(f).table);
+    Result r = prepared(
+        "vt_signature",
+        [this] {
+          return QStringLiteral("SELECT value FROM ") + engineTable() + QStringLiteral(" WHERE file = $1 AND name = 'layout'");
+        },
+        {kText}, p);
+    if (!r.ok()) return failure(r);
+    signed_ = r.rows() == 1 && r.bytes(0, 0) == layoutSignature(fileDef(f)).toUtf8();
+    return {};
+  }
+
   Status checkKeys(DiskFile f) override {
     if (Status r = ready(f); !r) return r;
     TableInfo t;

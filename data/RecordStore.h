@@ -36,6 +36,16 @@ class RecordStore {
     (void)f;
     return {};
   }
+  // Whether the file carries this program's signature, the engine's record
+  // of its layout that every file the program made or wrote holds: a file
+  // another client made has none until the program first writes it, one of
+  // another layout another. `signed_` false when the file is not there; a
+  // failed read is returned. By default every file carries it.
+  virtual Status carriesSignature(DiskFile f, bool& signed_) {
+    (void)f;
+    signed_ = true;
+    return {};
+  }
   virtual bool isOpen(DiskFile f) const = 0;
   virtual bool isReadOnly(DiskFile f) const = 0;
   virtual void closeFile(DiskFile f) = 0;

@@ -1,19 +1,11 @@
 #include "exchange/AddLines.h"
 
-#include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
-#include <optional>
 
-#include "core/Dates.h"
-#include "core/Picture.h"
-#include "data/Contribution.h"
-#include "data/DeclarationLines.h"
-#include "data/FileLimits.h"
-#include "data/LineFields.h"
+#include "data/CsvColumns.h"
 #include "data/OpenRepair.h"
 #include "data/RecordStore.h"
 #include "exchange/DeclarationCodec.h"
@@ -23,219 +15,18 @@ namespace vt::exchange {
 namespace {
 
 const QString kAtencion = QStringLiteral("ATENCION");
+const QString kTitle = QStringLiteral("Importar Planilla");
 
-// A read of the data that failed: it stops the check of the rows, is told
-// once as what it is, and nothing is stored.
-struct ReadFailure {
-  Label label = Label::Empresa;
-  Status status;
-  bool told = false;  // the open that failed has shown its message already
-  bool failed() const { return !status.ok(); }
-};
-
-QString problem(int line, const QString& text) { return QStringLiteral("Línea %1: %2").arg(line).arg(text); }
-
-QString numberText(double v) { return QString::fromStdString(shortestDecimal(v)); }
-
-// A whole number, optionally signed.
-std::optional<int64_t> parseWhole(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,12}$"));
-  if (!re.match(s).hasMatch()) return std::nullopt;
-  return s.toLongLong();
+template <class R>
+R recordOf(const Row& r) {
+  R out;
+  std::memcpy(static_cast<void*>(&out), r.record.data(), std::min(sizeof out, r.record.size()));
+  return out;
 }
 
-// An amount without thousands separators and at most two decimals: "."
-// as the decimal point, and "," too when the file is separated by ";".
-std::optional<double> parseAmount(QString s, QChar separator) {
-  if (separator == u';') s.replace(u',', u'.');
-  static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]{1,12}(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
-  if (!re.match(s).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double v = s.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return v;
-}
-
-// dd/mm/yyyy (one or two digits for day and month); 0 for an empty cell.
-std::optional<int32_t> parseDate(const QString& s) {
-  if (s.isEmpty()) return 0;
-  static const QRegularExpression re(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
-  const QRegularExpressionMatch m = re.match(s);
-  if (!m.hasMatch()) return std::nullopt;
-  return makeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-// Looks a record up by the whole of `key`: ok when found (into `found`
-// when given), err::NotFound when not, any other status when the read
-// failed.
-Status find(Workspace& ws, Label l, KeyNo key, const char* record, Row* found = nullptr) {
-  if (Status s = ws.open(l); !s) return s;
-  Row row;
-  const int n = int(labelDef(l).key(key).components.size());
-  Status s = ws.store().find(labelDef(l).file, key, n, record, row);
-  if (s && found) *found = std::move(row);
-  return s;
-}
-
-// True when `s` says "found"; false for "not found"; a failed read goes to
-// `failure` (the first one only) and counts as neither.
-bool found(Workspace& ws, const Status& s, Label l, ReadFailure& failure) {
-  if (s) return true;
-  if (s.code != err::NotFound && !failure.failed()) failure = {l, s, !ws.isOpen(l)};
-  return false;
-}
-
-// The columns of the header: field index in DeclaraTra per column, -1 for
-// a column that is read by no field (the computed totals).
-struct Columns {
-  std::vector<int> field;  // per column
-  std::map<QString, int> byName;
-};
-
-Columns readHeader(const CsvTable& t, QStringList& problems) {
-  Columns c;
-  const LabelDef& def = labelDef(Label::DeclaraTra);
-  const QStringList& required = requiredPayrollColumns();
-  const QStringList& optional = optionalPayrollColumns();
-  for (int i = 0; i < t.header.size(); ++i) {
-    QString name = t.header[i].trimmed().toUpper();
-    if (name.startsWith(QChar(0xFEFF))) name.remove(0, 1);
-    int field = -1;
-    if (required.contains(name) || optional.contains(name)) {
-      field = def.fieldIndex(name.toLatin1().constData());
-    } else if (name != QLatin1String("TOTALIMPONIBLE") && name != QLatin1String("APORTACION")) {
-      problems << problem(1, QStringLiteral("la columna \"%1\" no es un campo de la línea").arg(t.header[i].trimmed()));
-    }
-    if (!name.isEmpty() && c.byName.count(name)) {
-      problems << problem(1, QStringLiteral("la columna %1 está repetida").arg(name));
-      field = -1;
-    }
-    c.byName[name] = i;
-    c.field.push_back(field);
-  }
-  for (const QString& r : required)
-    if (!c.byName.count(r)) problems << problem(1, QStringLiteral("falta la columna %1").arg(r));
-  return c;
-}
-
-// One row into `t`; its problems appended. A read of the data that fails
-// goes to `failure` and ends the row.
-void readRow(Workspace& ws, const CsvTable& table, const Columns& cols, const CsvRow& row, DeclaraTra& t,
-             QStringList& problems, ReadFailure& failure) {
-  const LabelDef& def = labelDef(Label::DeclaraTra);
-  const QStringList& required = requiredPayrollColumns();
-  char* rec = reinterpret_cast<char*>(&t);
-  const qsizetype before = problems.size();
-  // More cells than columns: the values no longer stand under their names.
-  if (row.fields.size() > table.header.size()) {
-    problems << problem(row.line, QStringLiteral("tiene %1 campos y la cabecera %2").arg(row.fields.size()).arg(table.header.size()));
-    return;
-  }
-  for (size_t i = 0; i < cols.field.size(); ++i) {
-    if (cols.field[i] < 0) continue;
-    const FieldDef& f = def.field(cols.field[i]);
-    const QString name = QString::fromLatin1(f.name);
-    const QString cell = qsizetype(i) < row.fields.size() ? row.fields[qsizetype(i)].trimmed() : QString();
-    auto bad = [&](const QString& text) { problems << problem(row.line, name + QStringLiteral(": ") + text); };
-    if (cell.isEmpty()) {
-      if (required.contains(name) && f.type != FieldType::String) bad(QStringLiteral("falta el valor"));
-      continue;  // zero, blank or no date
-    }
-    if (f.type == FieldType::String) {
-      Text<16> probe;
-      if (cell.size() > qsizetype(f.width)) {
-        bad(QStringLiteral("\"%1\" tiene más de %2 caracteres").arg(cell).arg(f.width));
-      } else if (!probe.setText(cell)) {
-        bad(QStringLiteral("\"%1\" tiene caracteres que el archivo no admite").arg(cell));
-      } else {
-        setFieldText(rec, f, probe.trimmed());
-      }
-      continue;
-    }
-    if (f.kind == FieldKind::Date) {
-      const std::optional<int32_t> d = parseDate(cell);
-      if (!d) bad(QStringLiteral("\"%1\" no es una fecha dd/mm/aaaa").arg(cell));
-      else setFieldInt(rec, f, *d);
-      continue;
-    }
-    double value = 0;
-    if (f.type == FieldType::Real) {
-      const std::optional<double> v = parseAmount(cell, table.separator);
-      if (!v) {
-        bad(QStringLiteral("\"%1\" no es un importe (sin separador de miles, dos decimales a lo sumo)").arg(cell));
-        continue;
-      }
-      value = *v;
-    } else {
-      const std::optional<int64_t> v = parseWhole(cell);
-      if (!v) {
-        bad(QStringLiteral("\"%1\" no es un número entero").arg(cell));
-        continue;
-      }
-      value = double(*v);
-    }
-    if (const std::optional<FileLimit> lim = fileLimit(Label::DeclaraTra, f.name);
-        lim && (value < lim->min || value > lim->max)) {
-      bad(QStringLiteral("%1 está fuera de lo que el archivo admite (%2 a %3)")
-              .arg(numberText(value), numberText(lim->min), numberText(lim->max)));
-      continue;
-    }
-    if (!lineOptionAllowed(f.name, int64_t(value))) {
-      bad(QStringLiteral("%1 no es un valor admitido").arg(numberText(value)));
-      continue;
-    }
-    if (f.type == FieldType::Real) setFieldReal(rec, f, value);
-    else setFieldInt(rec, f, int64_t(value));
-  }
-  if (problems.size() != before) return;  // the checks below need every value
-
-  if (t.DOCUMENTO.isEmpty()) {
-    problems << problem(row.line, QStringLiteral("Debe Indicar el Trabajador"));
-    return;
-  }
-  Trabajadores w = workerKeyOf(t);
-  Row worker;
-  const Status looked = find(ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO,
-                              reinterpret_cast<const char*>(&w), &worker);
-  if (!found(ws, looked, Label::Trabajadores, failure)) {
-    if (failure.failed()) return;
-    problems << problem(row.line, QStringLiteral("no existe el trabajador %1 %2 %3")
-                                      .arg(t.PAIS)
-                                      .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
-  } else if (worker.record.size() >= sizeof(Trabajadores)) {
-    // The line takes the worker's key as the worker holds it ("do" is "DO").
-    std::memcpy(reinterpret_cast<char*>(&w), worker.record.data(), sizeof w);
-    t.TIPO = w.TIPO;
-    t.DOCUMENTO = w.DOCUMENTO;
-  }
-  if (t.CODCAT != 0) {
-    Categorias c;
-    c.CODCAT = t.CODCAT;
-    if (!found(ws, find(ws, Label::Categorias, Categorias::CLAVECODCAT, reinterpret_cast<const char*>(&c)),
-               Label::Categorias, failure)) {
-      if (failure.failed()) return;
-      problems << problem(row.line, QStringLiteral("CODCAT: no existe la categoría %1").arg(t.CODCAT));
-    }
-  }
-  if (t.CODBAJA != 0) {
-    CausalBaja b;
-    b.CODBAJA = t.CODBAJA;
-    if (!found(ws, find(ws, Label::CausalBaja, CausalBaja::CLAVECODBAJA, reinterpret_cast<const char*>(&b)),
-               Label::CausalBaja, failure)) {
-      if (failure.failed()) return;
-      problems << problem(row.line, QStringLiteral("CODBAJA: no existe la causa %1").arg(t.CODBAJA));
-    }
-  }
-  if (const QString rule = contributionTypeProblem(t); !rule.isEmpty()) problems << problem(row.line, rule);
-
-  ContributionShares shares;
-  computeContribution(t, shares);
-  for (const char* computed : {"TOTALIMPONIBLE", "APORTACION"}) {
-    const double v = computed[0] == 'T' ? t.TOTALIMPONIBLE : t.APORTACION;
-    if (!withinFileLimit(Label::DeclaraTra, computed, v))
-      problems << problem(row.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
-                                        .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
-  }
+QString declarationText(const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
+  if (bpssub.isEmpty()) return QStringLiteral("%1 para el mes %2").arg(bps.toQString(), monthText(month));
+  return QStringLiteral("%1 bajo contrato de %2 para el mes %3").arg(bps.toQString(), bpssub.toQString(), monthText(month));
 }
 
 // Tells the user that the declaration the lines are for is not stored.
@@ -244,98 +35,225 @@ void noDeclarationMessage(Workspace& ws, const Text<14>& bps, int32_t month) {
                             .arg(bps.toQString(), monthText(month)));
 }
 
-// Reads the declaration into the AliasDeclaracion record (the window's
-// Declaracion record stays as it is): Added when it is stored; otherwise
-// the outcome, the user told why (not stored, or the read failed).
-AddLinesResult::Outcome findDeclaration(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
+// The declaration's header into the AliasDeclaracion record (the window's
+// Declaracion record stays as it is): ok, err::NotFound, or the failed read.
+Status fetchHeader(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
   ws.clear(Label::AliasDeclaracion);
   Declaracion& d = ws.rec<Label::AliasDeclaracion>();
   d.BPS = bps;
   d.BPSSUB = bpssub;
   d.MES = month;
-  const Status s = month == 0 ? makeStatus(err::NotFound) : ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES);
-  if (s) return AddLinesResult::Outcome::Added;
-  if (s.code != err::NotFound) {
+  if (month == 0) return makeStatus(err::NotFound);
+  return ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES);
+}
+
+// The stored companies whose BPS is `bps` (several when they share it).
+Status companiesOf(Workspace& ws, const Text<14>& bps, std::vector<Empresa>& out) {
+  if (Status s = ws.open(Label::Empresa); !s) return s;
+  auto cursor = ws.cursor(Label::Empresa, Empresa::CLAVEBPSRUT);
+  Empresa probe;
+  probe.BPS = bps;
+  std::vector<Row> rows;
+  if (Status s = cursor->seek(reinterpret_cast<const char*>(&probe), 4, rows); !s) return s;
+  for (const Row& r : rows) {
+    const Empresa e = recordOf<Empresa>(r);
+    if (!sameKey(e.BPS, bps)) break;
+    out.push_back(e);
+  }
+  return {};
+}
+
+// The one company of `bps`, for a new declaration's header; tells the user
+// and returns the outcome when there is none or more than one.
+AddLinesResult::Outcome companyFor(Workspace& ws, const Text<14>& bps, const QString& role, Empresa& out) {
+  std::vector<Empresa> found;
+  if (Status s = companiesOf(ws, bps, found); !s) {
+    if (ws.isOpen(Label::Empresa)) warnRecordRetrieval(ws, Label::Empresa, s);
+    return AddLinesResult::Outcome::Failed;
+  }
+  if (found.size() == 1) {
+    out = found.front();
+    return AddLinesResult::Outcome::Added;
+  }
+  if (found.empty()) {
+    ws.message(kAtencion, QStringLiteral("No existe %1 con BPS %2|No se crea la declaración").arg(role, bps.toQString()));
+  } else {
+    QStringList ruts;
+    for (const Empresa& e : found) ruts << e.RUT.toQString();
+    ws.message(kAtencion, QStringLiteral("El BPS %1 es de %2 empresas (RUT %3)|No se sabe cuál declara: no se crea la "
+                                         "declaración")
+                              .arg(bps.toQString())
+                              .arg(found.size())
+                              .arg(ruts.join(QStringLiteral(", "))));
+  }
+  return AddLinesResult::Outcome::NoCompany;
+}
+
+// Where the declaration stands before the rows are read.
+struct Target {
+  Declaracion header;  // as stored, or as it is to be created
+  bool stored = false;
+  DeclarationTotals existing;
+};
+
+AddLinesResult::Outcome prepare(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
+                                const AddLinesOptions& options, Target& t) {
+  const Status s = fetchHeader(ws, bps, bpssub, month);
+  if (!s && s.code != err::NotFound) {
     if (ws.isOpen(Label::AliasDeclaracion)) warnRecordRetrieval(ws, Label::Declaracion, s);
     return AddLinesResult::Outcome::Failed;
   }
-  noDeclarationMessage(ws, bps, month);
-  return AddLinesResult::Outcome::NoDeclaration;
+  if (s) {
+    t.header = ws.rec<Label::AliasDeclaracion>();
+    t.stored = true;
+    if (Status c = declarationTotals(ws, t.header, t.existing); !c) {
+      warnRecordRetrieval(ws, Label::DeclaraTra, c);
+      return AddLinesResult::Outcome::Failed;
+    }
+    if (t.existing.count > 0 && options.existing == ExistingLines::Refuse) {
+      ws.message(kAtencion, QStringLiteral("La declaración de %1 ya tiene %2 líneas|No se agregó ninguna línea: puede "
+                                           "reemplazarlas o agregar estas a ellas")
+                                .arg(declarationText(bps, bpssub, month))
+                                .arg(t.existing.count));
+      return AddLinesResult::Outcome::HasLines;
+    }
+    return AddLinesResult::Outcome::Added;
+  }
+  if (!options.create || month == 0) {
+    noDeclarationMessage(ws, bps, month);
+    return AddLinesResult::Outcome::NoDeclaration;
+  }
+  Empresa declaring, contracting;
+  if (auto o = companyFor(ws, bps, QStringLiteral("la empresa"), declaring); o != AddLinesResult::Outcome::Added) return o;
+  if (!bpssub.isEmpty()) {
+    if (auto o = companyFor(ws, bpssub, QStringLiteral("la empresa contratista"), contracting);
+        o != AddLinesResult::Outcome::Added)
+      return o;
+  }
+  t.header = Declaracion{};
+  t.header.MES = month;
+  t.header.BPS = declaring.BPS;
+  t.header.RUT = declaring.RUT;
+  if (!bpssub.isEmpty()) {
+    t.header.CONTRATISTA = 1;
+    t.header.BPSSUB = contracting.BPS;
+    t.header.RUTSUB = contracting.RUT;
+  }
+  return AddLinesResult::Outcome::Added;
 }
 
-bool blankRow(const CsvRow& r) {
-  return std::all_of(r.fields.begin(), r.fields.end(), [](const QString& c) { return c.trimmed().isEmpty(); });
+// Removes the stored lines of the declaration `key`, inside the caller's
+// transaction.
+Status removeLines(Workspace& ws, const Declaracion& key) {
+  auto cursor = ws.cursor(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC);
+  DeclaraTra probe;
+  probe.BPS = key.BPS;
+  probe.BPSSUB = key.BPSSUB;
+  probe.MES = key.MES;
+  std::vector<int64_t> rowids;
+  std::vector<Row> rows;
+  Status s = cursor->seek(reinterpret_cast<const char*>(&probe), 512, rows);
+  while (s && !rows.empty()) {
+    bool past = false;
+    for (const Row& r : rows) {
+      const DeclaraTra t = recordOf<DeclaraTra>(r);
+      if (!sameKey(t.BPS, key.BPS) || !sameKey(t.BPSSUB, key.BPSSUB) || t.MES != key.MES) {
+        past = true;
+        break;
+      }
+      rowids.push_back(r.rowid);
+    }
+    if (past) break;
+    const Row last = rows.back();
+    rows.clear();
+    s = cursor->forward(&last, 512, rows);
+  }
+  if (!s) return s;
+  for (int64_t id : rowids) {
+    if (Status r = ws.reget(Label::DeclaraTra, id); !r) return r;
+    if (Status e = ws.erase(Label::DeclaraTra); !e) return e;
+  }
+  return {};
 }
 
-}  // namespace
-
-const QStringList& requiredPayrollColumns() {
-  static const QStringList c = {"PAIS",     "TIPO",    "DOCUMENTO", "DECLARA",      "CONCEPTO",      "TIPOREMUNERACION",
-                                "TIPOAPORTA", "JORNALES", "HABERES",  "OTROSHABERES", "TIPOAPORTACION"};
-  return c;
+// The problems found, in one message, and the outcome they give.
+AddLinesResult::Outcome refuse(Workspace& ws, const CsvProblems& problems, const AddLinesOptions& options,
+                               AddLinesResult& r) {
+  r.problems = problems.texts();
+  r.problemCount = problems.count();
+  ws.message(kAtencion, QStringLiteral("No se agregó ninguna línea|") + problems.listed(options.messageLimit).join(u'|'));
+  return AddLinesResult::Outcome::BadRows;
 }
 
-const QStringList& optionalPayrollColumns() {
-  static const QStringList c = {"TOTALTICKETS", "CODCAT",      "FECHABAJA",   "CODBAJA",
-                                "DESDEDISSE",   "HASTADISSE",  "DESDEBSE",    "HASTABSE",
-                                "DESDESEGURO",  "HASTASEGURO", "DESDESUSPENSION", "HASTASUSPENSION"};
-  return c;
-}
+// Reads the rows of a file or a table into `rows`; problems to `problems`.
+using RowSource = std::function<CsvPass(PayrollRows& rows, CsvProblems& problems, int maxRows, const QString& tooMany)>;
 
-AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
-                        const CsvTable& table, const AddLinesOptions& options) {
+AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
+                   const AddLinesOptions& options, const RowSource& read) {
   AddLinesResult r;
-  if (const auto o = findDeclaration(ws, bps, bpssub, month); o != AddLinesResult::Outcome::Added) {
-    r.outcome = o;
+  Target target;
+  r.outcome = prepare(ws, bps, bpssub, month, options, target);
+  if (r.outcome != AddLinesResult::Outcome::Added) return r;
+  r.existing = target.existing.count;
+
+  // The lines the declaration may still take; a file of more is refused as
+  // soon as that is known.
+  const bool append = options.existing == ExistingLines::Append;
+  const int64_t room = kMaxDeclarationLines - (append ? target.existing.count : 0);
+  const QString tooMany =
+      append && target.existing.count > 0
+          ? QStringLiteral("la declaración tiene %1 líneas y con las del archivo pasaría de %2, lo más que puede tener")
+                .arg(target.existing.count)
+                .arg(kMaxDeclarationLines)
+          : QStringLiteral("el archivo tiene más de %1 líneas, lo más que puede tener una declaración")
+                .arg(kMaxDeclarationLines);
+  if (room <= 0) {
+    ws.message(kAtencion, QStringLiteral("La declaración tiene %1 líneas|Una declaración no puede tener más de %2 líneas: "
+                                         "no se agregó ninguna")
+                              .arg(target.existing.count)
+                              .arg(kMaxDeclarationLines));
+    r.outcome = AddLinesResult::Outcome::TooManyLines;
     return r;
   }
-  const Declaracion key = ws.rec<Label::AliasDeclaracion>();
-
-  std::unique_ptr<Progress> progress;
-  if (int(table.rows.size()) >= options.progressFrom) progress = ws.desk().progress(QStringLiteral("Importar Planilla"), true);
-  auto cancelled = [&] {
-    if (progress && progress->poll()) {
-      r.outcome = AddLinesResult::Outcome::Cancelled;
-      return true;
-    }
-    return false;
-  };
-
-  const Columns cols = readHeader(table, r.problems);
-  ReadFailure failure;
-  std::vector<DeclaraTra> lines;
-  if (r.problems.isEmpty()) {
-    if (progress) progress->setText(QStringLiteral("Revisando las líneas"));
-    lines.reserve(table.rows.size());
-    for (size_t i = 0; i < table.rows.size(); ++i) {
-      const CsvRow& row = table.rows[i];
-      if (progress && i % 64 == 0) {
-        progress->setPercent(int(i * 100 / table.rows.size()));
-        if (cancelled()) return r;
-      }
-      if (blankRow(row)) continue;
-      DeclaraTra t;
-      t.BPS = key.BPS;
-      t.BPSSUB = key.BPSSUB;
-      t.MES = key.MES;
-      readRow(ws, table, cols, row, t, r.problems, failure);
-      if (failure.failed()) {
-        progress.reset();
-        if (!failure.told) warnRecordRetrieval(ws, failure.label, failure.status);
-        r.outcome = AddLinesResult::Outcome::Failed;
-        return r;
-      }
-      lines.push_back(t);
-    }
+  CsvProblems problems;
+  PayrollRows rows(ws, target.header, problems);
+  CsvPass pass = read(rows, problems, int(room), tooMany);
+  std::unique_ptr<Progress> progress = std::move(pass.progress);
+  if (pass.cancelled) {
+    r.outcome = AddLinesResult::Outcome::Cancelled;
+    return r;
   }
-  if (r.problems.isEmpty() && lines.empty()) r.problems << problem(1, QStringLiteral("el archivo no tiene líneas"));
-  if (!r.problems.isEmpty()) {
+  if (!pass.status) {
     progress.reset();
-    QStringList shown = r.problems.mid(0, options.messageLimit);
-    if (r.problems.size() > shown.size())
-      shown << QStringLiteral("(y %1 problemas más)").arg(r.problems.size() - shown.size());
-    ws.message(kAtencion, QStringLiteral("No se agregó ninguna línea|") + shown.join(u'|'));
-    r.outcome = AddLinesResult::Outcome::BadRows;
+    if (pass.status.code == err::NoFile || pass.status.code == err::NoAccess || pass.status.code == err::InvalidFile) {
+      ws.message(kAtencion, QStringLiteral("No se puede leer el archivo|%1").arg(pass.status.text));
+      r.outcome = AddLinesResult::Outcome::Unreadable;
+    } else {
+      if (ws.isOpen(rows.failedLabel())) warnRecordRetrieval(ws, rows.failedLabel(), pass.status);
+      r.outcome = AddLinesResult::Outcome::Failed;
+    }
+    return r;
+  }
+  if (!problems.empty()) {
+    progress.reset();
+    const bool over = problems.count() == 1 && problems.texts().first().endsWith(tooMany);
+    r.outcome = refuse(ws, problems, options, r);
+    if (over) r.outcome = AddLinesResult::Outcome::TooManyLines;
+    return r;
+  }
+  r.gaps = rows.gaps();
+  const std::vector<DeclaraTra>& lines = rows.lines();
+
+  if (!options.store) {
+    TotalsSum sum;
+    for (const DeclaraTra& t : lines) sum.add(t);
+    r.totals = sum.totals();
+    if (append) {
+      r.totals.count += target.existing.count;
+      r.totals.taxable = roundCents(r.totals.taxable + target.existing.taxable);
+      r.totals.contribution = roundCents(r.totals.contribution + target.existing.contribution);
+    }
+    r.outcome = AddLinesResult::Outcome::Checked;
     return r;
   }
 
@@ -354,71 +272,151 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
     r.outcome = AddLinesResult::Outcome::Failed;
     return r;
   };
+  auto stop = [&](AddLinesResult::Outcome o, const QString& text) {
+    tx.rollback();
+    progress.reset();
+    ws.message(kAtencion, text);
+    r.outcome = o;
+    return r;
+  };
   // Under the lock: the declaration as it now stands.
-  ws.rec<Label::AliasDeclaracion>() = key;
-  if (Status s = ws.fetch(Label::AliasDeclaracion, Declaracion::CLAVEBPSBPSSUBMES); !s) {
-    if (s.code != err::NotFound) return failed(s);
-    tx.rollback();
-    progress.reset();
-    noDeclarationMessage(ws, bps, month);
-    r.outcome = AddLinesResult::Outcome::NoDeclaration;
-    return r;
-  }
-  DeclarationTotals stored;
-  if (Status s = declarationTotals(ws, key, stored); !s) return failed(s);
-  if (stored.count + int64_t(lines.size()) > kMaxDeclarationLines) {
-    tx.rollback();
-    progress.reset();
-    ws.message(kAtencion, QStringLiteral("La declaración tiene %1 líneas y el archivo %2|Una declaración no puede "
-                                         "tener más de %3 líneas: no se agregó ninguna")
-                              .arg(stored.count)
-                              .arg(lines.size())
-                              .arg(kMaxDeclarationLines));
-    r.outcome = AddLinesResult::Outcome::TooManyLines;
-    return r;
+  const Status found = fetchHeader(ws, bps, bpssub, month);
+  if (!found && found.code != err::NotFound) return failed(found);
+  DeclarationTotals now;
+  if (found) {
+    if (Status s = declarationTotals(ws, ws.rec<Label::AliasDeclaracion>(), now); !s) return failed(s);
+    if (now.count > 0 && options.existing == ExistingLines::Refuse)
+      return stop(AddLinesResult::Outcome::HasLines,
+                  QStringLiteral("La declaración de %1 ya tiene %2 líneas|No se agregó ninguna línea")
+                      .arg(declarationText(bps, bpssub, month))
+                      .arg(now.count));
+    if (append && now.count + int64_t(lines.size()) > kMaxDeclarationLines)
+      return stop(AddLinesResult::Outcome::TooManyLines,
+                  QStringLiteral("La declaración tiene %1 líneas y el archivo %2|Una declaración no puede tener más de "
+                                 "%3 líneas: no se agregó ninguna")
+                      .arg(now.count)
+                      .arg(lines.size())
+                      .arg(kMaxDeclarationLines));
+    if (options.existing == ExistingLines::Replace && now.count > 0) {
+      if (Status s = removeLines(ws, ws.rec<Label::AliasDeclaracion>()); !s) return failed(s);
+    }
+    r.existing = now.count;
+  } else {
+    if (!options.create) {
+      tx.rollback();
+      progress.reset();
+      noDeclarationMessage(ws, bps, month);
+      r.outcome = AddLinesResult::Outcome::NoDeclaration;
+      return r;
+    }
+    ws.rec<Label::AliasDeclaracion>() = target.header;
+    if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
+    r.created = true;
+    r.existing = 0;
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (progress && i % 256 == 0) {
       progress->setPercent(int(i * 100 / lines.size()));
-      if (cancelled()) {
+      if (progress->poll()) {
         tx.rollback();
+        r.outcome = AddLinesResult::Outcome::Cancelled;
         return r;
       }
     }
     ws.rec<Label::DeclaraTra>() = lines[i];
     if (Status s = ws.add(Label::DeclaraTra); !s) return failed(s);
   }
-  DeclarationTotals totals;
-  if (Status s = storeHeaderTotals(ws, key.BPS, key.BPSSUB, key.MES, &totals); !s) return failed(s);
+  if (Status s = storeHeaderTotals(ws, bps, bpssub, month, &r.totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
   progress.reset();
   r.added = int(lines.size());
-  ws.message(QString(), QStringLiteral("Se agregaron %1 líneas a la declaración|Total de Declaraciones: %2")
-                            .arg(lines.size())
-                            .arg(totals.count), Icon::None);
+  QStringList said;
+  if (r.created) said << QStringLiteral("Se creó la declaración de %1").arg(declarationText(bps, bpssub, month));
+  if (options.existing == ExistingLines::Replace && r.existing > 0)
+    said << QStringLiteral("Se quitaron las %1 líneas que tenía").arg(r.existing);
+  said << QStringLiteral("Se agregaron %1 líneas a la declaración").arg(lines.size())
+       << QStringLiteral("Total de Declaraciones: %1").arg(r.totals.count);
+  ws.message(QString(), said.join(u'|'), Icon::None);
+  if (!r.gaps.empty()) {
+    // What the generation would stop at, said now that it can be mended.
+    QStringList warned;
+    for (size_t i = 0; i < r.gaps.size() && int(i) < 20; ++i)
+      warned << QStringLiteral("Línea %1: %2").arg(r.gaps[i].line).arg(missingWorkerLine(r.gaps[i].worker));
+    if (r.gaps.size() > 20) warned << QStringLiteral("y %1 más").arg(r.gaps.size() - 20);
+    ws.message(kAtencion, QStringLiteral("Las líneas se guardaron, pero el archivo no se podrá generar mientras falten "
+                                         "estos datos:|") +
+                              warned.join(u'|'));
+  }
   r.outcome = AddLinesResult::Outcome::Added;
   return r;
 }
 
-}  // namespace vt::exchange
+}  // namespace
 
-namespace vt::exchange {
+AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
+                        const CsvTable& table, const AddLinesOptions& options) {
+  return run(ws, bps, bpssub, month, options,
+             [&](PayrollRows& rows, CsvProblems& problems, int maxRows, const QString& tooMany) {
+               CsvPass pass;
+               rows.columns().readHeader(table.header, 1, problems);
+               if (!problems.empty()) return pass;
+               if (int(table.rows.size()) >= options.progressFrom) pass.progress = ws.desk().progress(kTitle, true);
+               if (pass.progress) pass.progress->setText(QStringLiteral("Revisando las líneas"));
+               for (size_t i = 0; i < table.rows.size(); ++i) {
+                 const CsvRow& row = table.rows[i];
+                 if (pass.progress && i % 64 == 0) {
+                   pass.progress->setPercent(int(i * 100 / table.rows.size()));
+                   if (pass.progress->poll()) {
+                     pass.cancelled = true;
+                     return pass;
+                   }
+                 }
+                 if (CsvColumns::blank(row)) continue;
+                 if (++pass.rows > maxRows) {
+                   problems.add(row.line, tooMany);
+                   return pass;
+                 }
+                 if (Status s = rows.row(row, table.separator); !s) {
+                   pass.status = s;
+                   return pass;
+                 }
+               }
+               if (pass.rows == 0) problems.add(1, QStringLiteral("el archivo no tiene líneas"));
+               return pass;
+             });
+}
 
 AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
                                 const QString& path, const AddLinesOptions& options) {
-  CsvTable table;
-  if (Status s = readCsv(path, table); !s) {
-    // A missing declaration is told first, as for a readable file.
-    AddLinesResult r;
-    if (const auto o = findDeclaration(ws, bps, bpssub, month); o != AddLinesResult::Outcome::Added) {
-      r.outcome = o;
-      return r;
-    }
-    ws.message(kAtencion, QStringLiteral("No se puede leer el archivo %1|%2").arg(path, s.text));
-    r.outcome = AddLinesResult::Outcome::Unreadable;
-    return r;
+  return run(ws, bps, bpssub, month, options,
+             [&](PayrollRows& rows, CsvProblems& problems, int maxRows, const QString& tooMany) {
+               CsvPassOptions o;
+               o.maxRows = maxRows;
+               o.tooMany = tooMany;
+               o.title = kTitle;
+               return readCsvRows(ws, path, rows.columns(), problems, o,
+                                  [&](const CsvRow& row, QChar sep) { return rows.row(row, sep); });
+             });
+}
+
+DeclarationState declarationState(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
+  DeclarationState st;
+  const Status s = fetchHeader(ws, bps, bpssub, month);
+  if (!s && s.code != err::NotFound) {
+    if (ws.isOpen(Label::AliasDeclaracion)) warnRecordRetrieval(ws, Label::Declaracion, s);
+    st.read = s;
+    return st;
   }
-  return addLines(ws, bps, bpssub, month, table, options);
+  if (!s) return st;
+  st.stored = true;
+  DeclarationTotals totals;
+  if (Status c = declarationTotals(ws, ws.rec<Label::AliasDeclaracion>(), totals); !c) {
+    warnRecordRetrieval(ws, Label::DeclaraTra, c);
+    st.read = c;
+    return st;
+  }
+  st.lines = totals.count;
+  return st;
 }
 
 }  // namespace vt::exchange

@@ -2,6 +2,7 @@
 
 #include "exchange/DeclarationCodec.h"
 #include "core/Dates.h"
+#include "data/LineFields.h"
 #include "data/LinesAndWorkers.h"
 #include "data/WorkerGaps.h"
 
@@ -9,10 +10,6 @@ namespace vt::exchange {
 namespace {
 
 const char* asBytes(const void* p) { return static_cast<const char*>(p); }
-
-bool sameWorker(const MissingWorker& a, const DeclaraTra& b) {
-  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
-}
 
 QString fieldName(const LineLayout& layout, const char* field) {
   for (const LineField& f : layout.fields) {
@@ -126,7 +123,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     // nothing more is written, since the file is to be left empty.
     const WorkerGaps gaps = workerGaps(row.hasWorker ? &w : nullptr, row.hasLink);
     if (gaps.missing()) {
-      if (out.missing.empty() || !sameWorker(out.missing.back(), t))
+      if (out.missing.empty() || !sameWorkerKey(out.missing.back(), t))
         out.missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
       continue;
     }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/AddLines.h"
+#include "exchange/DeclarationCodec.h"
 #include "desk/DialogUnits.h"
 #include "listform/FocusMark.h"
 #include "core/Picture.h"
@@ -116,9 +117,32 @@ void ImportarPlanilla::runAdd() {
     m_archivo->setFocus();
     return;
   }
+  // What becomes of a missing declaration, or of the lines one holds, is
+  // asked before the file is read.
+  exchange::AddLinesOptions options;
+  const exchange::DeclarationState state = exchange::declarationState(*m_ws, bps, bpssub, *month);
+  if (!state.read) return;
+  const QString which = bpssub.isEmpty()
+                            ? QStringLiteral("%1 para el mes %2").arg(bps.toQString(), exchange::monthText(*month))
+                            : QStringLiteral("%1 bajo contrato de %2 para el mes %3")
+                                  .arg(bps.toQString(), bpssub.toQString(), exchange::monthText(*month));
+  if (!state.stored) {
+    if (m_ws->message(atencion, QStringLiteral("No existe la declaración de %1|Desea crearla con las líneas del archivo ?").arg(which),
+                      Icon::Question, Yes | No, No) != Yes)
+      return;
+    options.create = true;
+  } else if (state.lines > 0) {
+    Message ask{atencion, QStringLiteral("La declaración ya tiene %1 líneas.").arg(state.lines), Icon::Question,
+                Yes | No | Cancel, Cancel};
+    ask.buttonTexts = {{Yes, QStringLiteral("&Reemplazar")}, {No, QStringLiteral("&Agregar")}, {Cancel, QStringLiteral("&Cancelar")}};
+    const Button b = m_ws->desk().message(ask);
+    if (b == Yes) options.existing = exchange::ExistingLines::Replace;
+    else if (b == No) options.existing = exchange::ExistingLines::Append;
+    else return;
+  }
   m_running = true;
   m_add->setEnabled(false);
-  exchange::addLinesFromFile(*m_ws, bps, bpssub, *month, m_archivo->text().trimmed());
+  exchange::addLinesFromFile(*m_ws, bps, bpssub, *month, m_archivo->text().trimmed(), options);
   m_add->setEnabled(true);
   m_running = false;
 }

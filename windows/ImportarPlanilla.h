@@ -11,10 +11,13 @@ namespace vt {
 
 class Workspace;
 
-// "Importar Planilla": the company, month and contracting company of an
-// existing declaration and the path of a payroll file (CSV), typed or chosen
-// with the file dialog; "Agregar Líneas" adds the file's rows to that
-// declaration. The window stays open for further files until "Salir".
+// "Importar Planilla": the company, month and contracting company of a
+// declaration and the path of a payroll file (CSV), typed or chosen with
+// the file dialog; "Agregar Líneas" adds the file's rows to that
+// declaration. A missing declaration is offered to be created with them;
+// for one that holds lines it asks "La declaración ya tiene N líneas." with
+// "&Reemplazar", "&Agregar" and "&Cancelar". The window stays open for
+// further files until "Salir".
 class ImportarPlanilla : public Window {
   Q_OBJECT
  public:

@@ -70,7 +70,8 @@ void OutcomeTable::setRows(std::vector<ExportRow> rows) {
   setRowCount(int(m_rows.size()));
   for (size_t r = 0; r < m_rows.size(); ++r) {
     for (size_t c = 0; c < m_def.columns.size(); ++c) {
-      const ExportValue v = c < m_rows[r].size() ? m_rows[r][c] : ExportValue(QString());
+      static const ExportValue none = QString();
+      const ExportValue& v = c < m_rows[r].size() ? m_rows[r][c] : none;
       auto* item = new QTableWidgetItem(cellText(m_def.columns[c], v));
       if (std::holds_alternative<double>(v)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       setItem(int(r), int(c), item);

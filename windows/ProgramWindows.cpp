@@ -6,14 +6,18 @@
 #include "windows/BrowseDeclaracion.h"
 #include "windows/CodeForms.h"
 #include "windows/CodeLists.h"
+#include "windows/CopiaSeguridad.h"
+#include "windows/DeclararMes.h"
 #include "windows/FichaDeclaraTra.h"
 #include "windows/FichaDeclaracion.h"
 #include "windows/FichaEmpresa.h"
 #include "windows/FichaTrabEmpre.h"
 #include "windows/FichaTrabajadores.h"
 #include "windows/Importar.h"
+#include "windows/ImportarArchivo.h"
 #include "windows/ImportarPlanilla.h"
 #include "windows/MasterLists.h"
+#include "windows/RestaurarCopia.h"
 
 namespace vt {
 namespace {
@@ -22,6 +26,11 @@ namespace {
 // workspace it is started on.
 template <class W> Procedure windowOfItsOwn() {
   return [](std::unique_ptr<Workspace> ws) { openChild(new W(std::move(ws)), nullptr); };
+}
+
+// "Importar Empresas" or "Importar Trabajadores".
+template <ImportarArchivo::Kind K> Procedure importarArchivo() {
+  return [](std::unique_ptr<Workspace> ws) { openChild(new ImportarArchivo(K, std::move(ws)), nullptr); };
 }
 
 // The form of a code file, with its checks.
@@ -45,6 +54,9 @@ const std::vector<ProgramWindow>& programWindows() {
        .single = true,
        .menu = MenuEntry{"BROWSEMENU", "&Declaraciones mensuales", "BROWSEDECLARACION",
                          "Browse Declaraciones mensuales"}},
+      {.name = "DeclararMes",
+       .start = windowOfItsOwn<DeclararMes>(),
+       .menu = MenuEntry{"BROWSEMENU", "Declarar &Mes", "DECLARARMES", "Declara el mes de cada planilla de una carpeta"}},
       {.list = browseEmpresa,
        .menu = MenuEntry{"MANTENIMIENTO", "&Empresas", "BROWSEEMPRESA", "Browse Regsitro de la Empresa"}},
       {.list = browseTrabajadores,
@@ -62,6 +74,19 @@ const std::vector<ProgramWindow>& programWindows() {
       {.name = "ImportarPlanilla",
        .start = windowOfItsOwn<ImportarPlanilla>(),
        .menu = MenuEntry{"UTILES", "Importar &Planilla", "UTILESIMPORTARPLANILLA"}},
+      {.name = "ImportarEmpresas",
+       .start = importarArchivo<ImportarArchivo::Kind::Empresas>(),
+       .menu = MenuEntry{"UTILES", "Importar &Empresas", "UTILESIMPORTAREMPRESAS"}},
+      {.name = "ImportarTrabajadores",
+       .start = importarArchivo<ImportarArchivo::Kind::Trabajadores>(),
+       .menu = MenuEntry{"UTILES", "Importar &Trabajadores", "UTILESIMPORTARTRABAJADORES"}},
+      {.name = "CopiaSeguridad",
+       .start = windowOfItsOwn<CopiaSeguridad>(),
+       .menu = MenuEntry{"UTILES", "Copia de &Seguridad", "UTILESCOPIASEGURIDAD",
+                         "Guardar una copia de seguridad de todos los datos", "SEPARATORCOPIAS"}},
+      {.name = "RestaurarCopia",
+       .start = windowOfItsOwn<RestaurarCopia>(),
+       .menu = MenuEntry{"UTILES", "&Restaurar Copia", "UTILESRESTAURARCOPIA", "Restaurar una copia de seguridad"}},
 
       // The lists the forms open: look-ups and lists inside a form.
       {.list = browseAliasEmpresa},

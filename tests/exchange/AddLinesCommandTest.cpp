@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
+#include "core/Picture.h"
 #include "data/DeclarationLines.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -10,6 +12,8 @@
 using namespace vt;
 using test::runTool;
 using test::ToolRun;
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -85,7 +89,8 @@ TEST(AddLinesCommand, filesAsSpreadsheetsWriteThem) {
       EXPECT_DOUBLE_EQ(c.haberes, stored[0].HABERES);
     }
     ASSERT_FALSE(r.lines().isEmpty());
-    EXPECT_EQ(c.code == 0, r.lines().last().startsWith("\tSe agregaron")) << r.lines().last().toStdString();
+    EXPECT_EQ(c.code == 0, !r.lines().filter(QRegularExpression("^\tSe agregaron")).isEmpty())
+        << r.lines().join("\n").toStdString();
   }
 }
 
@@ -122,4 +127,102 @@ TEST(AddLinesCommand, everyProblemOnTheLineAndTheExitCodes) {
   EXPECT_TRUE(f.lines().empty());
   EXPECT_EQ(0, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "bien.csv"}).exitCode);
   EXPECT_EQ(30u, f.lines().size());
+}
+
+// A declaration is never doubled: a second file is refused unless it
+// replaces the lines or is added to them; a missing declaration is created
+// with its company's RUT, under contract with the contracting company's.
+TEST(AddLinesCommand, aDeclarationIsNeverDoubled) {
+  Folder f;
+  write(f.t.file("p.csv"), "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,"
+                           "OTROSHABERES,TIPOAPORTACION\n1,DO,1000001,1,1,1,4,30,1000,0,2\n"
+                           "1,DO,1000001,1,2,1,4,30,500,0,2\n");
+  auto add = [&](const QStringList& args) { return runTool(f.t.path(), QStringList{"add-lines", "2143256"} + args); };
+  auto header = [&](const char* month, const char* sub = "") {
+    auto ws = f.t.workspace();
+    ws->rec<Label::Declaracion>().BPS = "2143256";
+    ws->rec<Label::Declaracion>().BPSSUB = sub;
+    ws->rec<Label::Declaracion>().MES = *Picture::of("@d14").parseDate(QString::fromLatin1(month));
+    EXPECT_TRUE(ws->fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES)) << month << " " << sub;
+    return ws->rec<Label::Declaracion>();
+  };
+  ASSERT_EQ(0, add({"03/2014", "p.csv"}).exitCode);
+  std::vector<std::string> once;
+  {
+    auto ws = f.t.workspace();
+    once = sample::records(*ws, Label::DeclaraTra);
+  }
+  const ToolRun twice = add({"03/2014", "p.csv"});
+  EXPECT_EQ(1, twice.exitCode);
+  EXPECT_EQ(QStringList{"ATENCION\tLa declaración de 2143256 para el mes 03/2014 ya tiene 2 líneas|No se agregó ninguna "
+                        "línea: puede reemplazarlas o agregar estas a ellas"},
+            twice.lines());
+  {
+    auto ws = f.t.workspace();
+    EXPECT_EQ(once, sample::records(*ws, Label::DeclaraTra));
+  }
+  const ToolRun replaced = add({"03/2014", "--replace", "p.csv"});
+  EXPECT_EQ(0, replaced.exitCode);
+  EXPECT_EQ(QStringList{"\tSe quitaron las 2 líneas que tenía|Se agregaron 2 líneas a la declaración|Total de "
+                        "Declaraciones: 2"},
+            replaced.lines());
+  EXPECT_EQ(2u, f.lines().size());
+  EXPECT_EQ(0, add({"03/2014", "--append", "p.csv"}).exitCode);
+  EXPECT_EQ(4u, f.lines().size());
+  EXPECT_EQ(4, header("03/2014").CANT);
+  EXPECT_DOUBLE_EQ(3000, header("03/2014").TOTALIMPONIBLE);
+  EXPECT_EQ(2, add({"03/2014", "--replace", "--append", "p.csv"}).exitCode);
+
+  // A missing declaration: refused, or created with the company's RUT.
+  EXPECT_EQ(1, add({"05/2014", "p.csv"}).exitCode);
+  const ToolRun created = add({"05/2014", "--create", "p.csv"});
+  EXPECT_EQ(0, created.exitCode);
+  EXPECT_TRUE(created.out.startsWith("\tSe creó la declaración de 2143256 para el mes 05/2014|Se agregaron 2 líneas"))
+      << created.out.toStdString();
+  Declaracion d = header("05/2014");
+  EXPECT_EQ("210000000012", d.RUT.str());
+  EXPECT_EQ(0, d.CONTRATISTA);
+  EXPECT_EQ(2, d.CANT);
+  {
+    auto ws = f.t.workspace();
+    ASSERT_TRUE(sample::store(*ws, Label::Empresa, sample::company("5550001", "990000000017", "Contratante S.A.")));
+  }
+  EXPECT_EQ(0, add({"05/2014", "--bpssub", "5550001", "--create", "p.csv"}).exitCode);
+  d = header("05/2014", "5550001");
+  EXPECT_EQ("210000000012", d.RUT.str());
+  EXPECT_EQ(1, d.CONTRATISTA);
+  EXPECT_EQ("5550001", d.BPSSUB.str());
+  EXPECT_EQ("990000000017", d.RUTSUB.str());
+  EXPECT_EQ(2, d.CANT);
+
+  // No company to create it for, or two that share the BPS.
+  const ToolRun none = runTool(f.t.path(), {"add-lines", "7777", "05/2014", "--create", "p.csv"});
+  EXPECT_EQ(1, none.exitCode);
+  EXPECT_EQ(QStringList{"ATENCION\tNo existe la empresa con BPS 7777|No se crea la declaración"}, none.lines());
+  EXPECT_EQ(1, add({"06/2014", "--bpssub", "8888", "--create", "p.csv"}).exitCode);
+  {
+    auto ws = f.t.workspace();
+    ASSERT_TRUE(sample::store(*ws, Label::Empresa, sample::company("2143256", "210000000099", "Otra S.A.")));
+  }
+  const ToolRun shared = add({"06/2014", "--create", "p.csv"});
+  EXPECT_EQ(1, shared.exitCode);
+  EXPECT_EQ(QStringList{"ATENCION\tEl BPS 2143256 es de 2 empresas (RUT 210000000012, 210000000099)|No se sabe cuál "
+                        "declara: no se crea la declaración"},
+            shared.lines());
+}
+
+// After storing, the lines whose worker the generation would find lacking
+// data are told, each with what it lacks; the lines stay stored.
+TEST(AddLinesCommand, warnsOfWorkersTheFileWouldLack) {
+  Folder f;
+  write(f.t.file("p.csv"), "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,"
+                           "OTROSHABERES,TIPOAPORTACION\n1,DO,1000001,1,1,1,4,30,1000,0,2\n"
+                           "1,DO,1000002\xD1,1,1,1,4,30,1000,0,2\n");
+  const ToolRun r = runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "p.csv"});
+  EXPECT_EQ(0, r.exitCode);
+  ASSERT_EQ(2, r.lines().size());
+  EXPECT_EQ("ATENCION\tLas líneas se guardaron, pero el archivo no se podrá generar mientras falten estos datos:|"
+            "Línea 3: Faltan datos en el trabajador con documento Nro: 1000002Ñ (no está vinculado a la empresa)",
+            r.lines()[1]);
+  EXPECT_EQ(2u, f.lines().size());
 }

@@ -11,6 +11,8 @@
 using namespace vt;
 using namespace vt::exchange;
 
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 const char* kHeader = "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,"
@@ -48,8 +50,10 @@ struct Folder {
     b.MOTIVOBAJA = "Renuncia";
     EXPECT_TRUE(sample::store(*ws, Label::CausalBaja, b));
   }
-  AddLinesResult add(int32_t mes, const CsvTable& table) {
-    return addLines(*ws, s.head.BPS, s.head.BPSSUB, mes, table);
+  AddLinesResult add(int32_t mes, const CsvTable& table, ExistingLines existing = ExistingLines::Refuse) {
+    AddLinesOptions o;
+    o.existing = existing;
+    return addLines(*ws, s.head.BPS, s.head.BPSSUB, mes, table, o);
   }
   std::vector<DeclaraTra> lines(int32_t mes) {
     std::vector<DeclaraTra> out;
@@ -103,7 +107,7 @@ TEST(AddLines, rowsAreCheckedAndComputedAsTheLineFormDoes) {
        "Línea 2: TOTALIMPONIBLE: 10000000 está fuera de lo que el archivo admite"},
       {"thousands separator", true, "1,DO,1000001,1,1,1,4,30,1.000.000,0,2,,,,", u',',
        "Línea 2: HABERES: \"1.000.000\" no es un importe (sin separador de miles, dos decimales a lo sumo)"},
-      {"more cells than columns", true, "1,DO,1000001,1,1,1,4,30,1,000,0,2,,,,", u',',
+      {"more cells than columns", true, "1,DO,1000001,1,1,1,4,30,1,000,0,2,,,,9", u',',
        "Línea 2: tiene 16 campos y la cabecera 15"},
       {"decimal comma with comma separator", true, "1,DO,1000001,1,1,1,4,30,1000;5,0,2,,,,", u',',
        "Línea 2: HABERES: \"1000;5\" no es un importe (sin separador de miles, dos decimales a lo sumo)"},
@@ -117,14 +121,14 @@ TEST(AddLines, rowsAreCheckedAndComputedAsTheLineFormDoes) {
       {"concept 6", true, "1,DO,1000001,1,6,1,4,30,1000,0,2,,,,", u',', "Línea 2: CONCEPTO: 6 no es un valor admitido"},
       {"kind of pay 4", true, "1,DO,1000001,1,1,4,4,30,1000,0,2,,,,", u',',
        "Línea 2: TIPOREMUNERACION: 4 no es un valor admitido"},
-      {"unknown category", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,7,,", u',', "Línea 2: CODCAT: no existe la categoría 7"},
-      {"unknown cause", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,01/03/2014,9", u',', "Línea 2: CODBAJA: no existe la causa 9"},
+      {"unknown category", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,7,,", u',', "Línea 2: CODCAT: 7 no está en Categorias"},
+      {"unknown cause", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,01/03/2014,9", u',', "Línea 2: CODBAJA: 9 no está en CausalBaja"},
       {"bad date", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,31/02/2014,2", u',',
-       "Línea 2: FECHABAJA: \"31/02/2014\" no es una fecha dd/mm/aaaa"},
-      {"ISO date", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,2014-03-01,2", u',',
-       "Línea 2: FECHABAJA: \"2014-03-01\" no es una fecha dd/mm/aaaa"},
+       "Línea 2: FECHABAJA: \"31/02/2014\" no es una fecha (dd/mm/aaaa o aaaa-mm-dd)"},
+      {"ISO date, as spreadsheets write it", true, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,2014-03-01,2", u',', nullptr, 0,
+       1000, 5},
       {"document too long", true, "1,DO,12345678901234567,1,1,1,4,30,1000,0,2,,,,", u',',
-       "Línea 2: DOCUMENTO: \"12345678901234567\" tiene más de 16 caracteres"},
+       "Línea 2: DOCUMENTO: \"12345678901234567\" tiene 17 caracteres y caben 16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,7 +251,8 @@ TEST(AddLines, totalsAreRecomputedOverEveryLineOfTheDeclaration) {
   // A line already there, then two type 2 lines of 1001 (5.005 each).
   ASSERT_TRUE(f.add(mar, table({kHeader, "1,DO,1000001,2,1,1,4,30,1000,0,1,,,,"})).ok());
   const AddLinesResult r = f.add(mar, table({kHeader, "1,DO,1000001,1,1,1,4,30,1001,0,2,,,,",
-                                             "1,DO,1000002,1,2,1,4,30,1001,0,2,,,,"}));
+                                             "1,DO,1000002,1,2,1,4,30,1001,0,2,,,,"}),
+                                 ExistingLines::Append);
   ASSERT_TRUE(r.ok()) << r.problems.join("\n").toStdString();
   EXPECT_EQ(2, r.added);
   const Declaracion h = f.header(mar);
@@ -271,14 +276,23 @@ TEST(AddLines, refusesAMissingDeclarationAndMoreThan9999Lines) {
   for (int i = 0; i < 9999; ++i) many << "1,DO,1000001,1,1,1,4,30,1000,0,2,,,,";
   const int32_t mar = sample::month(3, 2014);
   ASSERT_TRUE(f.add(mar, one).ok());
-  const AddLinesResult r = f.add(mar, table(many));
+  const AddLinesResult r = f.add(mar, table(many), ExistingLines::Append);
   EXPECT_EQ(AddLinesResult::Outcome::TooManyLines, r.outcome);
+  // Refused at the row past the room left, before the others are checked.
+  EXPECT_EQ(QStringList{"Línea 10000: la declaración tiene 1 líneas y con las del archivo pasaría de 9999, lo más que "
+                        "puede tener"},
+            r.problems);
   EXPECT_EQ(1u, f.lines(mar).size());
   EXPECT_EQ(1, f.header(mar).CANT);
   EXPECT_FALSE(f.t.desk.progressTitles.isEmpty());  // a large file shows its progress
   many.removeLast();
-  EXPECT_TRUE(f.add(mar, table(many)).ok());
+  EXPECT_TRUE(f.add(mar, table(many), ExistingLines::Append).ok());
   EXPECT_EQ(9999, f.header(mar).CANT);
+  // Full: refused before the file is read.
+  EXPECT_EQ(AddLinesResult::Outcome::TooManyLines, f.add(mar, one, ExistingLines::Append).outcome);
+  EXPECT_EQ(AddLinesResult::Outcome::HasLines, f.add(mar, one).outcome);
+  EXPECT_TRUE(f.add(mar, one, ExistingLines::Replace).ok());
+  EXPECT_EQ(1, f.header(mar).CANT);
 }
 
 TEST(AddLines, aLockNotHadAddsNothing) {

@@ -331,7 +331,9 @@ TEST_F(FichaDeclaraTraTest, TheFormAndAddLinesTakeTheSameOptionValues) {
       row[header.indexOf(name)] = QString::number(v);
       t.rows.push_back({2, row});
       folder.desk.messages.clear();
-      const exchange::AddLinesResult r = exchange::addLines(*ws, d.BPS, d.BPSSUB, d.MES, t);
+      exchange::AddLinesOptions checkOnly;
+      checkOnly.store = false;
+      const exchange::AddLinesResult r = exchange::addLines(*ws, d.BPS, d.BPSSUB, d.MES, t, checkOnly);
       const bool refusedValue = r.problems.contains(QStringLiteral("Línea 2: %1: %2 no es un valor admitido").arg(name).arg(v));
       EXPECT_EQ(inForm, !refusedValue) << r.problems.join(" | ").toStdString();
       offered += inForm;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "core/Dates.h"
 #include "data/DeclarationLines.h"
@@ -73,8 +74,10 @@ TEST(ImportarPlanilla, AddsTheFileChosenToTheDeclarationAndStaysOpen) {
 
   QTest::keyClicks(mes, "03/2014");
   QTest::mouseClick(add, Qt::LeftButton);
-  ASSERT_EQ(2u, folder.desk.messages.size());
+  ASSERT_EQ(3u, folder.desk.messages.size());
   EXPECT_EQ("Se agregaron 1 líneas a la declaración|Total de Declaraciones: 1", folder.desk.messages[1].text);
+  // The worker has no personal data: the file could not be generated.
+  EXPECT_TRUE(folder.desk.messages[2].text.startsWith("Las líneas se guardaron, pero el archivo no se podrá generar"));
   std::vector<DeclaraTra> lines;
   auto ws = folder.workspace();
   ASSERT_TRUE(DeclarationLines(*ws, "2143256", "", *makeMonth(3, 2014)).readAll(lines));
@@ -83,15 +86,53 @@ TEST(ImportarPlanilla, AddsTheFileChosenToTheDeclarationAndStaysOpen) {
   EXPECT_DOUBLE_EQ((1200.5 - 200) * 0.01 / 2 + (1200.5 * 0.01 - 1200.5 * 0.01 / 2), lines[0].APORTACION);
   EXPECT_FALSE(w.hasFinished());
 
-  // A bad row: its problem is shown and nothing more is stored.
-  path->setText(folder.file("mal.csv"));
+  // A declaration with lines: replace them, add to them, or leave it.
+  auto count = [&](int month) {
+    lines.clear();
+    EXPECT_TRUE(DeclarationLines(*ws, "2143256", "", *makeMonth(month, 2014)).readAll(lines));
+    return lines.size();
+  };
+  for (const auto& [answer, before, expected] : {std::tuple{Yes, 1, 1u}, {No, 1, 2u}, {Cancel, 2, 2u}}) {
+    folder.desk.messages.clear();
+    folder.desk.answer(answer);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_FALSE(folder.desk.messages.empty());
+    const Message& ask = folder.desk.messages[0];
+    EXPECT_EQ(QStringLiteral("La declaración ya tiene %1 líneas.").arg(before), ask.text);
+    EXPECT_EQ(Yes | No | Cancel, ask.buttons);
+    EXPECT_EQ(Cancel, ask.defaultButton);
+    EXPECT_EQ((std::vector<std::pair<Button, QString>>{{Yes, "&Reemplazar"}, {No, "&Agregar"}, {Cancel, "&Cancelar"}}),
+              ask.buttonTexts);
+    EXPECT_EQ(expected, count(3));
+  }
+
+  // A missing declaration is offered to be created with the lines, for the
+  // company of its BPS.
+  ws->clear(Label::Empresa);
+  ws->rec<Label::Empresa>().BPS = "2143256";
+  ws->rec<Label::Empresa>().RUT = "210000000012";
+  ASSERT_TRUE(ws->add(Label::Empresa));
+  mes->setText("04/2014");
+  folder.desk.messages.clear();
+  folder.desk.answer(No);
   QTest::mouseClick(add, Qt::LeftButton);
-  ASSERT_EQ(3u, folder.desk.messages.size());
+  EXPECT_EQ(QStringList{"ATENCION / No existe la declaración de 2143256 para el mes 04/2014|Desea crearla con las "
+                        "líneas del archivo ?"},
+            folder.desk.lines());
+  folder.desk.answer(Yes);
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(1u, count(4));
+
+  // A bad row: its problem is shown and nothing more is stored.
+  mes->setText("03/2014");
+  path->setText(folder.file("mal.csv"));
+  folder.desk.messages.clear();
+  folder.desk.answer(No);
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(2u, folder.desk.messages.size());
   EXPECT_EQ("No se agregó ninguna línea|Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación",
-            folder.desk.messages[2].text);
-  lines.clear();
-  ASSERT_TRUE(DeclarationLines(*ws, "2143256", "", *makeMonth(3, 2014)).readAll(lines));
-  EXPECT_EQ(1u, lines.size());
+            folder.desk.messages[1].text);
+  EXPECT_EQ(2u, count(3));
 
   QTest::mouseClick(w.findChild<QPushButton*>("Salir"), Qt::LeftButton);
   EXPECT_TRUE(w.hasFinished());

@@ -1,0 +1,57 @@
+#pragma once
+
+// The rows of a payroll file checked and computed as the line form checks
+// and computes a line, one at a time, through the loaders' column scheme:
+// what each row gives and what its worker lacks for the declaration file.
+
+#include <vector>
+
+#include "data/CsvColumns.h"
+#include "data/Layouts.h"
+#include "data/WorkerGaps.h"
+#include "data/Workspace.h"
+
+namespace vt::exchange {
+
+// A line whose worker the generation would find lacking data.
+struct LineGap {
+  int line = 0;  // in the file; the header is line 1
+  MissingWorker worker;
+};
+
+class PayrollRows {
+ public:
+  // Lines for the declaration (bps, bpssub, month); problems go to `problems`.
+  PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems);
+
+  CsvColumns& columns() { return m_columns; }
+
+  // Checks one row (a record after the header, not blank): the cells by
+  // their fields (the values the file can carry, the form's options, the
+  // category and cause in their files), the worker (which must exist; the
+  // line takes its key as the worker holds it), the three contribution-type
+  // rules, the computed taxable total and contribution within what the file
+  // carries. A good row's line is kept, with its gaps when its worker lacks
+  // data. Fails only when the data could not be read (that is no problem
+  // of the row): `failedLabel()` names the file.
+  Status row(const CsvRow& row, QChar separator);
+
+  const std::vector<DeclaraTra>& lines() const { return m_lines; }
+  const std::vector<LineGap>& gaps() const { return m_gaps; }
+  Label failedLabel() const { return m_failed; }
+
+ private:
+  Workspace& m_ws;
+  Declaracion m_key;
+  CsvProblems& m_problems;
+  CsvColumns m_columns;
+  std::vector<DeclaraTra> m_lines;
+  std::vector<LineGap> m_gaps;
+  Label m_failed = Label::DeclaraTra;
+};
+
+// The columns a payroll file must and may have.
+const QStringList& requiredPayrollColumns();
+const QStringList& optionalPayrollColumns();
+
+}  // namespace vt::exchange
