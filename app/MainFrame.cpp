@@ -17,6 +17,7 @@
 #include "core/Desk.h"
 #include "app/EditActions.h"
 #include "desk/Hosting.h"
+#include "desk/MenuKeys.h"
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
 #include "desk/PagePrinting.h"
@@ -89,26 +90,26 @@ const Item kWindows{"", "", "", Act::Windows};
 
 const std::vector<Menu>& menus() {
   static const std::vector<Menu> m = {
-      {"Archivo", "FILEMENU",
-       {{"Configurar Impresora", "PRINTSETUP", "Setup printer", Act::PrintSetup},
+      {"&Archivo", "FILEMENU",
+       {{"&Configurar Impresora", "PRINTSETUP", "Setup printer", Act::PrintSetup},
         kWindows,
         {"", "SEPARATOR1", "", Act::Separator},
-        {"Salir", "EXIT", "Exit this application", Act::Exit}}},
+        {"&Salir", "EXIT", "Exit this application", Act::Exit}}},
       {"&Edición", "EDITMENU",
-       {{"Cortar", "CUT", "Cut Selection To Clipboard", Act::Cut},
-        {"Copiar", "COPY", "Copy Selection To Clipboard", Act::Copy},
-        {"Pegar", "PASTE", "Paste From Clipboard", Act::Paste}}},
-      {"Declaraciones", "BROWSEMENU", {kWindows}},
-      {"Mantenimiento", "MANTENIMIENTO", {kWindows}},
-      {"Utiles", "UTILES",
+       {{"Cor&tar", "CUT", "Cut Selection To Clipboard", Act::Cut},
+        {"&Copiar", "COPY", "Copy Selection To Clipboard", Act::Copy},
+        {"&Pegar", "PASTE", "Paste From Clipboard", Act::Paste}}},
+      {"&Declaraciones", "BROWSEMENU", {kWindows}},
+      {"&Mantenimiento", "MANTENIMIENTO", {kWindows}},
+      {"&Utiles", "UTILES",
        {kWindows,
         {"", "SEPARATORUTILES", "", Act::Separator},
-        {"Carpeta de Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
+        {"Carpeta de &Datos...", "UTILESCARPETA", "Abrir otra carpeta de datos", Act::DataFolder}}},
       {"&Window", "WINDOWMENU",
        {{"T&ile", "TILE", "Arrange multiple opened windows", Act::Tile},
         {"&Cascade", "CASCADE", "Arrange multiple opened windows", Act::Cascade},
         {"&Arrange Icons", "ARRANGE", "Arrange the icons for minimized windows", Act::Arrange}}},
-      {"Ayuda", "HELPMENU", {{"Acerca de ..", "AYUDAACERCADE", "", Act::About}, kWindows}},
+      {"A&yuda", "HELPMENU", {{"&Acerca de ..", "AYUDAACERCADE", "", Act::About}, kWindows}},
   };
   return m;
 }
@@ -149,6 +150,9 @@ void MainFrame::buildMenu() {
   for (const Menu& m : menus()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
     menu->setObjectName(QString::fromLatin1(m.name));
+    // Down goes on from the entry the keyboard chose, wherever the
+    // pointer rests.
+    keepKeyboardChoice(menu);
     for (const Item& it : m.items) {
       if (it.act == Act::Windows) {
         addWindowEntries(menu, m.name);

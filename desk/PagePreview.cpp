@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -106,11 +108,18 @@ class PreviewDialog : public QDialog {
     m_print->setEnabled(pages.pageCount() > 0);
     m_print->setDefault(true);
 
-    resize(1000, 760);
     go(0);
+    m_scroll = scroll;
+    fitTheScreen();
   }
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    // Now the desktop's frame round the window is known: the whole window,
+    // frame included, stands inside the screen's working area.
+    fitTheScreen();
+  }
   void keyPressEvent(QKeyEvent* e) override {
     switch (e->key()) {
       case Qt::Key_PageDown: go(m_view->page() + 1); return;
@@ -144,7 +153,26 @@ class PreviewDialog : public QDialog {
     m_last->setEnabled(page + 1 < n);
   }
 
+  // As wide as the page at its zoom (and the tool row), no wider than the
+  // screen's working area, as tall as that area; placed inside it.
+  void fitTheScreen() {
+    const QScreen* s = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const int chrome = 2 * m_scroll->frameWidth() + m_scroll->verticalScrollBar()->sizeHint().width() +
+                       layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int w = std::min(std::max(m_view->width() + chrome, layout()->minimumSize().width()),
+                           area.width() - frame.width());
+    const int h = area.height() - frame.height();
+    resize(w, h);
+    const QSize whole = size() + frame;
+    const int x = area.left() + std::max(0, (area.width() - whole.width()) / 2);
+    move(x, area.top());
+  }
+
   const PageSet& m_pages;
+  QScrollArea* m_scroll = nullptr;
   PageView* m_view;
   QLabel* m_label;
   QComboBox* m_zoom;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "core/Version.h"
 #include "desk/PagePreview.h"
 
 namespace vt {
@@ -38,6 +42,26 @@ constexpr ButtonMap kButtons[] = {
     {Ok, QMessageBox::Ok},         {Yes, QMessageBox::Yes},     {No, QMessageBox::No},
     {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry}, {Ignore, QMessageBox::Ignore},
     {Cancel, QMessageBox::Cancel},
+};
+
+// Takes every key and click the program gets while it lives, so that
+// input given while the program waits for the desktop reaches nothing.
+class InputHold : public QObject {
+ public:
+  InputHold() { qApp->installEventFilter(this); }
+  ~InputHold() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel: return true;
+      default: return false;
+    }
+  }
 };
 
 class ProgressWindow;
@@ -165,16 +189,30 @@ static void giveMnemonics(const QList<QAbstractButton*>& buttons) {
   }
 }
 
+QtDesk::QtDesk() : m_caption(QStringLiteral("Declaraciones Juradas - VANTU - Version %1").arg(programVersion())) {}
+
 QWidget* dialogParent() {
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   return QApplication::activeWindow();
+}
+
+// Makes the box at least as wide as its caption needs on a desktop's
+// title bar (its text in bold, and room for the bar's buttons).
+static void fitCaption(QMessageBox& box) {
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int wanted = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 Button QtDesk::message(const Message& m) {
   for (ProgressWindow* p : progressWindows()) p->hide();
   QMessageBox box(dialogParent());
   box.setWindowModality(Qt::ApplicationModal);
-  box.setWindowTitle(m.caption);
+  // A message without a caption of its own carries the program's.
+  box.setWindowTitle(m.caption.isEmpty() ? m_caption : m.caption);
   box.setText(QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')));
   box.setIcon(toQt(m.icon));
   int buttons = m.buttons ? m.buttons : int(Ok);
@@ -187,6 +225,7 @@ Button QtDesk::message(const Message& m) {
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
   giveMnemonics(box.buttons());
+  fitCaption(box);
   // The control that had the focus gets it back when the message closes:
   // a desktop that activates no window would leave the keyboard nowhere.
   QPointer<QWidget> before = QApplication::focusWidget();
@@ -249,7 +288,19 @@ int QtDesk::openDocument(const QString& path) {
     return 31;
   }
   QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-  if (!p->waitForFinished(3000)) return 42;
+  {
+    // Until the desktop has said how it went the program takes no input
+    // (the wait cursor shows, the windows keep painting): a key or click
+    // meanwhile would otherwise fall on the message that follows.
+    InputHold hold;
+    setBusy(true);
+    QEventLoop wait;
+    QObject::connect(p, &QProcess::finished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+    if (p->state() != QProcess::NotRunning) wait.exec();
+    setBusy(false);
+  }
+  if (p->state() != QProcess::NotRunning) return 42;
   if (p->exitStatus() != QProcess::NormalExit) return 31;
   switch (p->exitCode()) {
     case 0: return 42;

@@ -13,7 +13,7 @@ namespace vt {
 // page preview and the wait cursor.
 class QtDesk : public Desk {
  public:
-  QtDesk() = default;
+  QtDesk();
 
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
@@ -23,16 +23,21 @@ class QtDesk : public Desk {
   std::optional<QStringList> chooseFiles(const FileRequest& request) override;
   // Runs the opener command (xdg-open) on the file: 42 when it took the
   // file, 2 when the file does not exist, 31 when the desktop has no program
-  // for it (or the command is missing or fails).
+  // for it (or the command is missing or fails). It returns once the opener
+  // has said how it went (or has kept the file 3 seconds, as a program that
+  // shows it in a terminal does); meanwhile the program takes no input.
   int openDocument(const QString& path) override;
   bool preview(const PageSet& pages, const QString& title) override;
   void setBusy(bool busy) override;
 
   // The program that opens documents; "xdg-open" unless changed.
   void setOpenCommand(const QString& command) { m_openCommand = command; }
+  // The caption of a message that has none of its own: the program's.
+  QString caption() const { return m_caption; }
 
  private:
   QString m_openCommand = QStringLiteral("xdg-open");
+  QString m_caption;
   int m_busy = 0;
 };
 

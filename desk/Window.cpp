@@ -53,12 +53,22 @@ void Window::focusFirstControl() {
   setFocus();
 }
 
+void Window::setDefaultButton(QPushButton* b) {
+  if (m_default) m_default->setDefault(false);
+  m_default = b;
+  if (b) b->setDefault(true);
+}
+
 void Window::keyPressEvent(QKeyEvent* e) {
   const auto mods = e->modifiers() & ~Qt::KeypadModifier;
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
     auto* b = qobject_cast<QPushButton*>(focusWidget());
     if (b && isAncestorOf(b) && b->isEnabled() && b->isVisible()) {
       b->click();
+      return;
+    }
+    if (m_default && m_default->isEnabled() && m_default->isVisible()) {
+      m_default->click();
       return;
     }
   }

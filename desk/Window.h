@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace vt {
 
 // What a window was opened for, set by its caller.
@@ -35,6 +37,12 @@ class Window : public QWidget {
   // The smallest size of the window, as designed.
   void setDesignedSize(QSize size);
 
+  // The button Enter presses wherever the focus is but on another button
+  // ("&Aceptar" of a form); it is drawn as the default button. None: Enter
+  // presses only a focused button.
+  void setDefaultButton(QPushButton* b);
+  QPushButton* defaultButton() const { return m_default; }
+
   // Gives the focus to the window's first enabled control in tab order,
   // passing over tab headers; the host calls it when the window opens. A
   // window with no such control takes the focus itself.
@@ -45,15 +53,17 @@ class Window : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  // Enter on a focused push button presses it; Esc closes the window as its
-  // close box does (a form thereby cancels). A window inside another one
-  // leaves Esc to the outer window.
+  // Enter on a focused push button presses it, elsewhere it presses the
+  // default button; Esc closes the window as its close box does (a form
+  // thereby cancels). A window inside another one leaves Esc to the outer
+  // window.
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   Response m_response = Response::Cancelled;
   bool m_finished = false;
   bool m_modal = false;
+  QPushButton* m_default = nullptr;
 };
 
 }  // namespace vt

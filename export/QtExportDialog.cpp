@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "desk/OptionGroup.h"
 #include "desk/PagePrinting.h"
 
 namespace vt {
@@ -66,6 +67,8 @@ std::optional<ExportChoice> QtExportDialog::choose(const QString& title,
     group->addButton(option, int(i));
     boxLayout->addWidget(option);
   }
+  // The arrows choose the format they move to.
+  makeOptionGroup(group);
   layout->addWidget(box);
 
   auto* fileRow = new QHBoxLayout;

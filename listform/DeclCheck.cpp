@@ -21,7 +21,7 @@ class Checker {
       if (c.join >= int(d.joins.size())) faults << col + QStringLiteral(" no join %1").arg(c.join);
       else if (c.field) field(c.join >= 0 ? d.joins[size_t(c.join)].label : d.label, c.field, col);
       else if (!c.value) faults << col + QStringLiteral(" neither a field nor a value");
-      picture(c.picture, col);
+      picture(columnPicture(d, c), col);
     }
     for (const JoinDecl& j : d.joins) key(j.label, KeyNo{j.key}, at + QStringLiteral(" join of %1:").arg(labelDef(j.label).name));
     for (const TabDecl& t : d.tabs) {
@@ -53,7 +53,7 @@ class Checker {
  private:
   void controls(const FormDecl& d, const std::vector<ControlDecl>& cs, const QString& at, std::set<QString>& names) {
     for (const ControlDecl& c : cs) {
-      const QString name = QString::fromLatin1(c.name ? c.name : "");
+      const QString name = controlName(c);
       const QString here = at + u' ' + name + u':';
       if (name.isEmpty()) faults << here + QStringLiteral(" no name");
       else if (!names.insert(name).second) faults << here + QStringLiteral(" named twice");
@@ -70,7 +70,7 @@ class Checker {
         default:
           break;
       }
-      picture(c.picture, here);
+      picture(controlPicture(c), here);
       if (c.lookup) {
         const LookupDecl& l = *c.lookup;
         key(l.label, l.key, here);
@@ -115,8 +115,8 @@ class Checker {
     if (k.index < 0 || k.index >= labelDef(l).keyCount())
       faults << here + QStringLiteral(" no key %1 in %2").arg(k.index).arg(labelDef(l).name);
   }
-  void picture(const char* p, const QString& here) {
-    if (p && !Picture::parse(QString::fromLatin1(p))) faults << here + QStringLiteral(" bad picture %1").arg(p);
+  void picture(const QString& p, const QString& here) {
+    if (!p.isEmpty() && !Picture::parse(p)) faults << here + QStringLiteral(" bad picture %1").arg(p);
   }
 
   std::set<const ListDecl*> m_lists;

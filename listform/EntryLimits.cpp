@@ -7,7 +7,7 @@
 
 namespace vt {
 
-std::optional<EntryLimit> entryLimit(Label l, const FieldDef& f) {
+std::optional<EntryLimit> entryLimit(Label l, const FieldDef& f, bool signAllowed) {
   EntryLimit r{0, 0, true};
   switch (f.type) {
     case FieldType::String: return std::nullopt;
@@ -20,6 +20,11 @@ std::optional<EntryLimit> entryLimit(Label l, const FieldDef& f) {
     r.low = std::max(r.low, x->min);
     r.high = std::min(r.high, x->max);
   }
+  const Label m = labelDef(l).main;
+  const bool codeOfACodeFile = (m == Label::Paises || m == Label::Categorias || m == Label::CausalBaja) &&
+                               &f == &labelDef(l).field(0);
+  if (codeOfACodeFile) r.low = std::max(r.low, 1.0);
+  if (!signAllowed) r.low = std::max(r.low, 0.0);
   return r;
 }
 

@@ -1,6 +1,5 @@
 #include "listform/FocusMark.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,24 +39,10 @@ void FocusMark::follow(QWidget* now) {
   m_label->adjustSize();
   const QRect g = now->geometry();
   const int h = m_label->sizeHint().height();
-  QRect at(QPoint(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2), m_label->size());
-  // A button right after an entry on its row (a look-up button) has no
-  // room on its left: the mark goes on its right instead. (In a row of
-  // buttons the mark keeps its place.)
-  const auto taken = [&](const QRect& r, bool entriesOnly) {
-    for (QObject* o : host->children()) {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (w && w != now && w != m_label && !w->isWindow() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
-          !(entriesOnly && qobject_cast<QAbstractButton*>(w)) && w->geometry().intersects(r))
-        return true;
-    }
-    return false;
-  };
-  if (qobject_cast<QAbstractButton*>(now) && taken(at, true)) {
-    const QRect right = at.translated(g.right() + 1 + du.px(2) - at.left(), 0);
-    if (!taken(right, false)) at = right;
-  }
-  m_label->move(at.topLeft());
+  // Always on the control's left: the windows leave it room there, clear
+  // of prompts and of the control before (see FocusMark.h).
+  const QPoint at(g.left() - du.px(8), g.top() + qMin(g.height(), 2 * h) / 2 - h / 2);
+  m_label->move(at);
   m_label->show();
   m_label->raise();
 }

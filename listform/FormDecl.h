@@ -47,9 +47,14 @@ struct FieldCopy {
 //     `key`;
 //   - found: `copy` sets fields of the control's label (`to`) from the
 //     looked-up record (`from`);
-//   - not found: `list()` opens in select mode; a selection copies as on a
-//     hit; a cancel blanks `blankOnCancel` (fields of the control's label),
-//     puts the focus back on the control and stops the save pass;
+//   - not found, with `onlyOne` and the key's other components blank in
+//     the looked-up buffer (a new record has read no RUT yet): the one
+//     record with the probed values is taken, as on a hit;
+//   - not found: `list()` opens in select mode, at the first record at or
+//     after the probe (with `onlyOne`, the first of several with the
+//     values typed); a selection copies as on a hit; a cancel blanks
+//     `blankOnCancel` (fields of the control's label), puts the focus back
+//     on the control and stops the save pass;
 //   - a read error is shown and stops the save pass as a cancel does.
 // A Lookup button with no look-up of its own runs the one of the control
 // before it, as the button variant: the screen values into the records,
@@ -61,6 +66,7 @@ struct LookupDecl {
   std::vector<FieldCopy> copy;             // control's field = looked-up field
   const ListDecl& (*list)() = nullptr;     // browsePaises
   std::vector<const char*> blankOnCancel = {};
+  bool onlyOne = false;
 };
 
 // A record read at every refresh outside the save pass (and when the form
@@ -78,8 +84,15 @@ struct ReadDecl {
 
 // One control of a form, in window order. Entries, displays, check boxes,
 // drop-downs and option groups are bound to a field of a label (the form's
-// own file or a related one); `name` is the object name ("EMP:BPS",
-// "BUTTON6") by which tests and the form find it.
+// own file or a related one). The object name by which tests and the form
+// find a control ("EMP:BPS", "BUTTON6") is `name`; a control bound to a
+// field needs none, its name is the field's with its label's prefix
+// (controlName). Its picture, likewise, comes from its field (see
+// FieldPicture.h) unless `picture` names another one.
+//
+// `reaction` is the form's own reaction to the control, as a value of the
+// enum of the form's class (0: none): FormWindow::react and pressed hear
+// it with the control, so a class never tells its controls apart by name.
 //
 // Entries: typed text is held to the picture's width (the field may hold
 // more: a longer stored text shows cut and stays whole unless edited); an
@@ -110,8 +123,8 @@ struct ReadDecl {
 // added, with the record, in one transaction.
 struct ControlDecl {
   ControlKind kind;
-  const char* prompt;   // prompt, caption or button text; may be empty
-  const char* name;     // object name: "EMP:BPS", "BUTTON6"
+  const char* prompt = "";       // prompt, caption or button text; may be empty
+  const char* name = nullptr;    // object name: "BUTTON6"; none: the field's ("EMP:BPS")
   Label label = Label::Empresa;
   const char* field = nullptr;  // without prefix
   const char* picture = nullptr;
@@ -131,7 +144,17 @@ struct ControlDecl {
   std::vector<FieldCopy> range = {};               // List
   int width = 0;   // List: designed size in dialog units (0: the list's own)
   int height = 0;
+  int reaction = 0;  // the form's own reaction, by its class's enum; 0: none
 };
+
+// The object name of a control: `name` when it has one, otherwise its
+// field with its label's prefix ("EMP:BPS"); empty for a control with
+// neither. The buttons of an option group add their place to it
+// ("DTRA:CONCEPTO:1").
+QString controlName(const ControlDecl& c);
+// The picture of a control: `picture` when it has one, otherwise its
+// field's (defaultPicture); empty for a control with neither.
+QString controlPicture(const ControlDecl& c);
 
 struct FormTab {
   const char* caption;

@@ -21,9 +21,11 @@
 #include <cstring>
 
 #include "desk/DialogUnits.h"
+#include "desk/OptionGroup.h"
 #include "listform/EntryLimits.h"
 #include "listform/FocusMark.h"
 #include "listform/ListWindow.h"
+#include "listform/RowJoin.h"
 #include "data/OpenRepair.h"
 #include "core/Picture.h"
 #include "data/Relations.h"
@@ -87,13 +89,29 @@ bool isKeyField(Label l, const FieldDef& f) {
   return false;
 }
 
-QString fieldShown(const char* rec, const FieldDef& f, const char* picture) {
-  const auto pic = picture ? Picture::parse(QString::fromLatin1(picture)) : std::nullopt;
+QString fieldShown(const char* rec, const FieldDef& f, const std::optional<Picture>& pic) {
   if (f.type == FieldType::String) return fromCp1252(fieldText(rec, f));
   if (pic && pic->kind() == Picture::Kind::Date) return pic->formatDate(int32_t(fieldInt(rec, f)));
   const double v = f.type == FieldType::Real ? fieldReal(rec, f) : double(fieldInt(rec, f));
   if (pic && pic->kind() == Picture::Kind::Number) return pic->format(v).trimmed();
   return f.type == FieldType::Real ? QString::fromStdString(shortestDecimal(v)) : QString::number(int64_t(v));
+}
+
+// What the user typed into a number entry, as a number: a sign the
+// picture takes no sign for still makes a number (one outside the range
+// the entry accepts, not text).
+std::optional<double> typedNumber(const std::optional<Picture>& pic, const QString& typed) {
+  const QString t = typed.trimmed();
+  if (!pic) {
+    if (t.isEmpty()) return 0.0;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+  }
+  if (auto v = pic->parseNumber(t)) return v;
+  if (t.startsWith(u'-') && !pic->signAllowed())
+    if (auto v = pic->parseNumber(t.mid(1)); v && *v != 0) return -*v;
+  return std::nullopt;
 }
 
 QString shownNumber(double v) {
@@ -167,11 +185,14 @@ void FormWindow::build() {
     outer->addWidget(area);
   }
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(du.px(10));
   buttons->addStretch(1);
   m_ok = new QPushButton(QStringLiteral("&Aceptar"), this);
   m_ok->setObjectName(QStringLiteral("OK"));
   m_ok->setToolTip(QStringLiteral("Aceptar Operacion"));
   m_ok->setAutoDefault(false);
+  // Enter accepts the form, wherever the focus is but on another button.
+  setDefaultButton(m_ok);
   m_cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
   m_cancel->setObjectName(QStringLiteral("Cancel"));
   m_cancel->setToolTip(QStringLiteral("Cancelar Operacion"));
@@ -203,8 +224,9 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
                              c.kind == ControlKind::Combo || c.kind == ControlKind::List));
   QHBoxLayout* row = nullptr;
   for (const ControlDecl& c : controls) {
+    m_pictures.push_back(Picture::parse(controlPicture(c)));
     QWidget* w = makeControl(page, c);
-    w->setObjectName(QString::fromLatin1(c.name));
+    w->setObjectName(controlName(c));
     if (c.tip) w->setToolTip(QString::fromUtf8(c.tip));
     if (c.status) w->setStatusTip(QString::fromUtf8(c.status));
     m_order.push_back(&c);
@@ -219,8 +241,9 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
     } else if (c.kind == ControlKind::Sheet) {
       auto* sheet = static_cast<QTabWidget*>(w);
       for (const ControlDecl& t : c.children) {
+        m_pictures.emplace_back();
         auto* tab = makeControl(sheet, t);
-        tab->setObjectName(QString::fromLatin1(t.name));
+        tab->setObjectName(controlName(t));
         m_order.push_back(&t);
         m_widgets.push_back(tab);
         m_shown.emplace_back();
@@ -239,9 +262,7 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
       if (hasPrompt && c.kind != ControlKind::Lookup) {
         auto* p = new QLabel(QString::fromUtf8(c.prompt), page);
         p->setBuddy(w);
-        // Room for the focus mark between the prompt and its control.
-        row->insertSpacing(row->indexOf(w), du.px(8));
-        row->insertWidget(row->indexOf(w) - 1, p);
+        row->insertWidget(row->indexOf(w), p);
       }
       continue;
     }
@@ -251,7 +272,8 @@ void FormWindow::buildControls(QWidget* page, QFormLayout* form, const std::vect
       continue;
     }
     row = new QHBoxLayout;
-    row->setSpacing(du.px(3));
+    // Room for the focus mark on the left of each control of the row.
+    row->setSpacing(du.px(10));
     const bool grows = c.kind == ControlKind::Sheet || c.kind == ControlKind::List;
     row->addWidget(w, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
     row->addStretch(grows ? 0 : 1);
@@ -271,7 +293,7 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
     case ControlKind::Display: {
       auto* e = new QLineEdit(page);
       int chars = f ? (f->type == FieldType::String ? f->width : 12) : 20;
-      const auto pic = c.picture ? Picture::parse(QString::fromLatin1(c.picture)) : std::nullopt;
+      const std::optional<Picture>& pic = m_pictures.back();
       if (pic && pic->width() > 0) chars = pic->width();
       // Typed text is held to the picture (the field may hold more).
       if (f && f->type == FieldType::String) e->setMaxLength(qMin(int(f->width), chars > 0 ? chars : int(f->width)));
@@ -286,10 +308,13 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       // The entry is as wide as what it holds: a three-digit code takes a
       // narrow entry, not the toolkit's default width, so a form fits.
       e->setFixedWidth(text + du.px(8));
+      // Numbers stand to the right, as in the lists.
+      if (pic && pic->kind() == Picture::Kind::Number) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setReadOnly(view || c.kind == ControlKind::Display);
       if (c.kind == ControlKind::Display) e->setFocusPolicy(Qt::NoFocus);
       connect(e, &QLineEdit::editingFinished, this, [this, &c] { accepted(c); });
       e->installEventFilter(this);
+      showReadOnly(e);
       return e;
     }
     case ControlKind::Check: {
@@ -303,10 +328,8 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       auto* b = new QComboBox(page);
       for (const auto& [value, text] : c.items) b->addItem(QString::fromUtf8(text), value);
       for (const auto& [value, text] : c.textItems) b->addItem(QString::fromUtf8(text), QString::fromUtf8(value));
-      if (c.picture) {
-        if (auto p = Picture::parse(QString::fromLatin1(c.picture)); p && p->width() > 0)
-          b->setMinimumContentsLength(p->width());
-      }
+      if (const std::optional<Picture>& p = m_pictures.back(); p && p->width() > 0)
+        b->setMinimumContentsLength(p->width());
       b->setEnabled(!view);
       connect(b, &QComboBox::activated, this, [this, &c] { accepted(c); });
       return b;
@@ -315,6 +338,12 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
       auto* g = new QGroupBox(QString::fromUtf8(c.prompt ? c.prompt : ""), page);
       auto* grid = new QGridLayout(g);
       grid->setVerticalSpacing(du.py(1));
+      // Room for the focus mark on the left of each button.
+      grid->setHorizontalSpacing(du.px(10));
+      {
+        const QMargins m = grid->contentsMargins();
+        grid->setContentsMargins(qMax(m.left(), du.px(12)), m.top(), m.right(), m.bottom());
+      }
       auto* buttons = new QButtonGroup(g);
       const int n = int(c.items.size() + c.textItems.size());
       const int per = c.perColumn > 0 ? c.perColumn : n;
@@ -323,11 +352,14 @@ QWidget* FormWindow::makeControl(QWidget* page, const ControlDecl& c) {
         const char* text = isText ? c.textItems[size_t(i) - c.items.size()].second : c.items[size_t(i)].second;
         auto* r = new QRadioButton(QString::fromUtf8(text), g);
         // "DTRA:CONCEPTO:1" for the first button of DTRA:CONCEPTO.
-        r->setObjectName(QString::fromLatin1(c.name) + u':' + QString::number(i + 1));
+        r->setObjectName(controlName(c) + u':' + QString::number(i + 1));
         r->setEnabled(!view);
         buttons->addButton(r, i);
         grid->addWidget(r, i % per, i / per);
       }
+      // The arrows choose, as in any desktop option group; Tab enters the
+      // group on its checked button, or its first.
+      makeOptionGroup(buttons);
       connect(buttons, &QButtonGroup::idClicked, this, [this, &c] { accepted(c); });
       return g;
     }
@@ -441,7 +473,7 @@ void FormWindow::lockRangeControls(const ControlDecl& list) {
 
 ListWindow* FormWindow::innerList(const QString& name) const {
   for (const Inner& in : m_inner)
-    if (QString::fromLatin1(in.control->name) == name) return in.window;
+    if (controlName(*in.control) == name) return in.window;
   return nullptr;
 }
 
@@ -461,7 +493,7 @@ QWidget* FormWindow::control(const QString& name) const {
 
 const ControlDecl* FormWindow::declOf(const QString& name) const {
   for (const ControlDecl* c : m_order)
-    if (QString::fromLatin1(c->name) == name) return c;
+    if (controlName(*c) == name) return c;
   return nullptr;
 }
 
@@ -495,7 +527,7 @@ void FormWindow::showField(const ControlDecl& c) {
   if (!f) return;
   const char* rec = m_ws.buffer(c.label);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    const QString t = fieldShown(rec, *f, c.picture);
+    const QString t = fieldShown(rec, *f, m_pictures[i]);
     // A stored text longer than the entry takes shows cut, and stays whole
     // in the record until the user edits the entry (see takeField).
     e->setText(t);
@@ -555,7 +587,7 @@ bool FormWindow::takeField(const ControlDecl& c) {
       m_shown[i] = t;
       return true;
     }
-    const auto pic = c.picture ? Picture::parse(QString::fromLatin1(c.picture)) : std::nullopt;
+    const std::optional<Picture>& pic = m_pictures[i];
     if (pic && pic->kind() == Picture::Kind::Date) {
       const auto d = pic->parseDate(t);
       if (!d) {
@@ -566,24 +598,20 @@ bool FormWindow::takeField(const ControlDecl& c) {
       m_shown[i] = t;
       return true;
     }
-    std::optional<double> v;
-    if (pic) v = pic->parseNumber(t);
-    else if (t.trimmed().isEmpty()) v = 0;
-    else {
-      bool okNum = false;
-      const double d = t.trimmed().toDouble(&okNum);
-      if (okNum && std::isfinite(d)) v = d;
-    }
+    // One message for each fault: not a number, a fraction where the field
+    // holds whole numbers, or outside what the entry accepts (entryLimit:
+    // the range it says is the range it checks).
+    const std::optional<double> v = typedNumber(pic, t);
     if (!v) {
       refuse(c, QStringLiteral("El valor no es un número"));
       return false;
     }
-    if (const auto lim = entryLimit(c.label, *f)) {
+    if (const auto lim = entryLimit(c.label, *f, !pic || pic->signAllowed())) {
       if (lim->whole && *v != std::floor(*v)) {
         refuse(c, QStringLiteral("El valor debe ser un número entero"));
         return false;
       }
-      if (*v < lim->low || *v > lim->high) {
+      if (*v != 0 && (*v < lim->low || *v > lim->high)) {
         refuse(c, QStringLiteral("El valor debe estar entre %1 y %2").arg(shownNumber(lim->low), shownNumber(lim->high)));
         return false;
       }
@@ -659,6 +687,18 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
     return true;
   }
   Response r = Response::Cancelled;
+  if (s.code == err::NotFound && l->onlyOne) {
+    const Status one = takeTheOnlyOne(*l);
+    if (one) {
+      copyFields(c.label, rec, l->label, m_ws.buffer(l->label), l->copy);
+      return true;
+    }
+    if (one.code != err::NotFound) {
+      if (m_ws.isOpen(l->label)) warnRecordRetrieval(m_ws, l->label, one);
+      if (QWidget* w = widgetOf(c)) w->setFocus();
+      return false;
+    }
+  }
   if (s.code == err::NotFound) {
     // The list opens where the value typed would stand, so that Enter
     // chooses what the user meant (the first worker of the country typed).
@@ -681,6 +721,30 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
   }
   if (QWidget* w = widgetOf(c)) w->setFocus();
   return false;
+}
+
+Status FormWindow::takeTheOnlyOne(const LookupDecl& l) {
+  Status none;
+  none.code = err::NotFound;
+  const LabelDef& d = labelDef(l.label);
+  const std::vector<int>& key = d.key(l.key).components;
+  std::vector<int> probed;
+  for (const FieldCopy& p : l.probe) probed.push_back(d.fieldIndex(p.to));
+  char* buf = m_ws.buffer(l.label);
+  // Only the key's leading components were given; the others are blank.
+  for (size_t i = 0; i < key.size(); ++i) {
+    const bool given = std::find(probed.begin(), probed.end(), key[i]) != probed.end();
+    if (given != (i < probed.size())) return none;
+    if (!given && !isEmptyValue(buf, d.field(key[i]))) return none;
+  }
+  std::vector<Row> rows;
+  if (Status s = m_ws.cursor(l.label, l.key)->seek(buf, 2, rows); !s && s.code != err::NoRecord) return s;
+  int same = 0;
+  for (const Row& r : rows) same += sameKeyValues(d, probed, r.record.data(), buf) ? 1 : 0;
+  if (same != 1) return none;
+  for (const Row& r : rows)
+    if (sameKeyValues(d, probed, r.record.data(), buf)) return m_ws.reget(l.label, r.rowid);
+  return none;
 }
 
 void FormWindow::lookUpButton(const ControlDecl& c) {
@@ -745,9 +809,26 @@ void FormWindow::history(const ControlDecl& c) {
   e->setModified(true);
 }
 
+void FormWindow::showReadOnly(QLineEdit* e) {
+  // An entry that cannot be typed in has the window's colour behind its
+  // text, so it does not look like one that can.
+  QPalette p = e->palette();
+  p.setBrush(QPalette::Base, e->isReadOnly() ? palette().brush(QPalette::Window) : palette().brush(QPalette::Base));
+  e->setPalette(p);
+}
+
 bool FormWindow::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::ReadOnlyChange)
+    if (auto* entry = qobject_cast<QLineEdit*>(o)) showReadOnly(entry);
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
+    // Enter in an entry is "&Aceptar", as anywhere in the form: the save
+    // pass takes the entry and runs its reaction with all the others.
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && qobject_cast<QLineEdit*>(o)) {
+      if (m_ok && m_ok->isEnabled() && m_ok->isVisible()) m_ok->click();
+      return true;
+    }
     if (k->key() == Qt::Key_H && k->modifiers() == Qt::ControlModifier &&
         (m_request == Request::Insert || m_request == Request::Change)) {
       for (size_t i = 0; i < m_widgets.size(); ++i) {

@@ -11,8 +11,10 @@
 #include "listform/ListDecl.h"
 #include "desk/Window.h"
 #include "data/Workspace.h"
+#include "core/Picture.h"
 
 class QFormLayout;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -96,6 +98,10 @@ class FormWindow : public Window {
   bool lookUpControl(const ControlDecl& c);
   // The look-up button variant, for a Lookup control.
   void lookUpButton(const ControlDecl& c);
+  // With the look-up's probe in its label's buffer and the key's other
+  // components blank: the one record with the probed values, read into the
+  // buffer; err::NotFound when none or several have them.
+  Status takeTheOnlyOne(const LookupDecl& l);
   bool saving() const { return m_saving; }
 
   // Screen value of every bound control into its record; false (after the
@@ -126,6 +132,7 @@ class FormWindow : public Window {
   void makeInner(const ControlDecl& c, QWidget* page, ListWindow*& out);
   void accepted(const ControlDecl& c);
   void history(const ControlDecl& c);
+  void showReadOnly(QLineEdit* e);
   bool eventFilter(QObject* o, QEvent* e) override;
   QWidget* widgetOf(const ControlDecl& c) const;
   const LookupDecl* lookupOf(const ControlDecl& c) const;
@@ -141,6 +148,7 @@ class FormWindow : public Window {
   std::vector<char> m_before;  // the record as read (change)
   std::vector<const ControlDecl*> m_order;
   std::vector<QWidget*> m_widgets;
+  std::vector<std::optional<Picture>> m_pictures;  // each control's picture, parsed
   std::vector<QString> m_shown;  // what each entry showed at the last refresh
   std::map<Label, std::vector<char>> m_snapshots;  // buffers as they were at opening
   std::deque<Inner> m_inner;

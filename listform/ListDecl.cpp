@@ -1,5 +1,7 @@
 #include "listform/ListDecl.h"
 
+#include "listform/FieldPicture.h"
+
 namespace vt {
 
 const char* roleName(ButtonRole r) {
@@ -18,6 +20,14 @@ bool ListDecl::has(ButtonRole r) const {
   for (const ButtonDecl& b : buttons)
     if (b.role == r) return true;
   return false;
+}
+
+QString columnPicture(const ListDecl& d, const ColumnDecl& c) {
+  if (c.picture) return QString::fromLatin1(c.picture);
+  if (!c.field) return {};
+  const LabelDef& l = labelDef(c.join >= 0 && c.join < int(d.joins.size()) ? d.joins[size_t(c.join)].label : d.label);
+  const int i = l.fieldIndex(c.field);
+  return i < 0 ? QString() : defaultPicture(l.field(i));
 }
 
 }  // namespace vt

@@ -32,7 +32,7 @@ struct ColumnDecl {
   int width;
   Qt::Alignment align;
   const char* field;    // field of the listed label without prefix; nullptr when computed
-  const char* picture;  // "@s14", "@n6", "@d6", ...
+  const char* picture = nullptr;  // "@s14", "@n6", "@d6", ...; none: the field's own
   Qt::Alignment headerAlign = {};
   const char* group = nullptr;
   std::function<QString(Workspace&, const char* record)> value = {};
@@ -124,5 +124,9 @@ struct ListDecl {
 
   bool has(ButtonRole r) const;
 };
+
+// The picture of a column: `picture` when it has one, otherwise its
+// field's (defaultPicture, FieldPicture.h); empty for a computed column.
+QString columnPicture(const ListDecl& d, const ColumnDecl& c);
 
 }  // namespace vt

@@ -15,7 +15,7 @@ ListModel::ListModel(Workspace& ws, const ListDecl& decl, QObject* parent)
     Column col;
     col.def = c.join >= 0 ? &vt::labelDef(decl.joins.at(size_t(c.join)).label) : &m_def;
     if (c.field) col.field = col.def->fieldIndex(c.field);
-    if (c.picture) col.picture = Picture::parse(QString::fromLatin1(c.picture));
+    col.picture = Picture::parse(columnPicture(decl, c));
     m_columns.push_back(col);
   }
   if (Status s = ws.open(decl.label); !s) m_status = s;

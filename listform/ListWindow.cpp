@@ -123,8 +123,10 @@ void ListWindow::build() {
   m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   m_view->setStatusTip(QString::fromLatin1(m_decl.status));
   m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Each column as designed, but never narrower than its header's text.
   for (int i = 0; i < int(m_decl.columns.size()); ++i)
-    m_view->horizontalHeader()->resizeSection(i, du.px(m_decl.columns[size_t(i)].width));
+    m_view->horizontalHeader()->resizeSection(
+        i, std::max(du.px(m_decl.columns[size_t(i)].width), m_view->horizontalHeader()->sectionSizeHint(i)));
   m_view->installEventFilter(this);
   // The view's own scroll bar only pages through the rows held; the list's
   // scroll bar stands for the whole order.
@@ -140,6 +142,8 @@ void ListWindow::build() {
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, du.py(4), 0, 0);
+  // Room for the focus mark on the left of each button.
+  row->setSpacing(du.px(10));
   row->addStretch(1);
   // The list's own actions stand after the last update button ("&Borra").
   size_t actionsAfter = 0;

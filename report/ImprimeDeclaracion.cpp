@@ -233,12 +233,14 @@ ImprimeResult ImprimeDeclaracion::run() {
 
   const QString title = QString::fromLatin1(kTitle);
   if (preview) {
+    // The preview speaks of the document, not of the procedure.
+    const QString documentTitle = QString::fromUtf8(kDocumentTitle);
     if (!report || report->pageCount() == 0) {
       note(desk, s, s.NothingToPrvwTitle, s.NothingToPrvwText);
       return result;
     }
     result.pages = report->pageCount();
-    if (!desk.preview(*report, title)) return result;
+    if (!desk.preview(*report, documentTitle)) return result;
     result.completed = printPages(*report, printerToUse(), title);
     if (!result.completed) printFailed();
     return result;

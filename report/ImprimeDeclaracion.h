@@ -54,6 +54,8 @@ class ImprimeDeclaracion {
   // The rows are processed this many at a time between window events.
   static constexpr int kStep = 25;
   static constexpr const char* kTitle = "Imprime:Declaracion";
+  // The document's title, as its pages carry it: the preview's title.
+  static constexpr const char* kDocumentTitle = "Declaración Jurada";
 
  private:
   Workspace& m_ws;

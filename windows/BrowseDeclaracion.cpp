@@ -40,14 +40,13 @@ bool loadForAction(ListWindow& list) {
 
 std::vector<ColumnDecl> columns() {
   return {
-      {"Mes", 39, Qt::AlignRight, "MES", "@d14", Qt::AlignHCenter},
-      {"BPS", 60, Qt::AlignLeft, "BPS", "@s14", {}, "Empresa"},
-      {"RUT", 60, Qt::AlignLeft, "RUT", "@s14", {}, "Empresa"},
+      {"Mes", 39, Qt::AlignRight, "MES", nullptr, Qt::AlignHCenter},
+      {"BPS", 60, Qt::AlignLeft, "BPS", nullptr, {}, "Empresa"},
+      {"RUT", 60, Qt::AlignLeft, "RUT", nullptr, {}, "Empresa"},
       {.header = "Nombre",
        .width = 160,
        .align = Qt::AlignLeft,
        .field = "NOMBRE",
-       .picture = "@s40",
        .headerAlign = Qt::AlignLeft,
        .group = "Empresa",
        .join = 0},
@@ -59,8 +58,8 @@ std::vector<ColumnDecl> columns() {
        .picture = nullptr,
        .value = [](Workspace&, const char*) { return QString(); },
        .icon = [](const char* r) { return declarationOf(r).CONTRATISTA == 1 ? checkMarkIcon() : QIcon(); }},
-      {"BPS", 60, Qt::AlignLeft, "BPSSUB", "@s14", {}, "Contrata"},
-      {"RUT", 60, Qt::AlignLeft, "RUTSUB", "@s14", {}, "Contrata"},
+      {"BPS", 60, Qt::AlignLeft, "BPSSUB", nullptr, {}, "Contrata"},
+      {"RUT", 60, Qt::AlignLeft, "RUTSUB", nullptr, {}, "Contrata"},
   };
 }
 
@@ -85,9 +84,10 @@ const ListDecl& browseDeclaracion() {
                    e.BPS = declarationOf(row).BPS;
                    e.RUT = declarationOf(row).RUT;
                  }}},
-      .actions = {{"Imprimir", "Imprimir", "", imprimirDeclaracion},
-                  {"Generar Archivo", "GenerarArchivo", "", generarArchivo},
-                  {"Copiar Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
+      // Each with a letter of its own beside the update buttons' letters.
+      .actions = {{"&Imprimir", "Imprimir", "", imprimirDeclaracion},
+                  {"&Generar Archivo", "GenerarArchivo", "", generarArchivo},
+                  {"Copiar &Declaración", "CopiarDeclaracion", "", copiarDeclaracion}},
       .exports = exportDeclaraciones,
       .exportRow =
           [](const Row& r, const JoinedRecords& j) {

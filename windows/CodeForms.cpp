@@ -7,8 +7,10 @@
 namespace vt {
 namespace {
 
-FormDecl codeForm(const char* name, const char* title, Label l, const char* tab, const char* codeName,
-                  const char* codePrompt, const char* textName, const char* textPrompt, const char* picture) {
+// A code file's form: its code and its name, the first two fields of its
+// record, with the fields' names and pictures.
+FormDecl codeForm(const char* name, const char* title, Label l, const char* tab, const char* codePrompt,
+                  const char* textPrompt) {
   const LabelDef& d = labelDef(l);
   return FormDecl{
       .name = name,
@@ -16,8 +18,8 @@ FormDecl codeForm(const char* name, const char* title, Label l, const char* tab,
       .title = title,
       .label = l,
       .tabs = {{tab,
-                {{ControlKind::Entry, codePrompt, codeName, l, d.field(0).name, "@n6"},
-                 {ControlKind::Entry, textPrompt, textName, l, d.field(1).name, picture}}}},
+                {{.kind = ControlKind::Entry, .prompt = codePrompt, .label = l, .field = d.field(0).name},
+                 {.kind = ControlKind::Entry, .prompt = textPrompt, .label = l, .field = d.field(1).name}}}},
       .width = 220,
       .height = 80,
   };
@@ -25,26 +27,25 @@ FormDecl codeForm(const char* name, const char* title, Label l, const char* tab,
 
 // The entry of a control of the form, by its place in the declaration.
 QLineEdit* entry(FormWindow& f, int i) {
-  return qobject_cast<QLineEdit*>(f.control(QString::fromLatin1(f.decl().tabs.front().controls[size_t(i)].name)));
+  return qobject_cast<QLineEdit*>(f.control(controlName(f.decl().tabs.front().controls[size_t(i)])));
 }
 
 }  // namespace
 
 const FormDecl& fichaPaises() {
-  static const FormDecl d =
-      codeForm("FichaPaises", "Paises", Label::Paises, "Pais", "PAI:CODPAIS", "Cod Pais:", "PAI:PAIS", "Pais:", "@s20");
+  static const FormDecl d = codeForm("FichaPaises", "Paises", Label::Paises, "Pais", "Cod Pais:", "Pais:");
   return d;
 }
 
 const FormDecl& fichaCategorias() {
-  static const FormDecl d = codeForm("FichaCategorias", "Categorias", Label::Categorias, "Categoria", "CAT:CODCAT",
-                                     "Cod Cat:", "CAT:CATEGORIA", "Categoria:", "@s30");
+  static const FormDecl d =
+      codeForm("FichaCategorias", "Categorias", Label::Categorias, "Categoria", "Cod Cat:", "Categoria:");
   return d;
 }
 
 const FormDecl& fichaCausaBaja() {
   static const FormDecl d = codeForm("FichaCausaBaja", "Causales de Baja", Label::CausalBaja, "Causal de Baja",
-                                     "BAJ:CODBAJA", "Cod Baja:", "BAJ:MOTIVOBAJA", "Motivo Baja:", "@s50");
+                                     "Cod Baja:", "Motivo Baja:");
   return d;
 }
 
@@ -55,23 +56,18 @@ bool CodeForm::checkBeforeSave() {
   QLineEdit* code = entry(*this, 0);
   QLineEdit* name = entry(*this, 1);
   if (!code || !name) return false;
+  // A value the entries cannot take is refused there, once, with the range
+  // they accept; what is left is a code or a name not given.
+  if (!takeScreen()) return false;
   auto refuse = [this](QLineEdit* e, const QString& text) {
     workspace().message(QStringLiteral("ATENCION"), text);
     e->setFocus();
     return false;
   };
-  // Read from the entry, not the record: a number too large for the field
-  // would have been cut to fit it there.
-  QString digits = code->text();
-  digits.remove(u',').remove(u' ');
-  bool ok = !digits.isEmpty();
-  for (QChar c : digits) ok = ok && c >= u'0' && c <= u'9';
-  const qulonglong v = ok ? digits.toULongLong(&ok) : 0;
-  if (digits.isEmpty() || (ok && v == 0)) return refuse(code, QStringLiteral("Debe Indicar el Codigo"));
-  if (!ok || v > 65535) return refuse(code, QStringLiteral("El Codigo debe ser un numero entre 1 y 65535"));
-  const QString text = name->text().trimmed();
-  if (text.isEmpty()) return refuse(name, QStringLiteral("Debe Indicar el Nombre"));
-  if (!toCp1252(text)) return refuse(name, QStringLiteral("El Nombre tiene caracteres que no se pueden guardar"));
+  const LabelDef& d = labelDef(decl().label);
+  const char* rec = workspace().buffer(decl().label);
+  if (fieldInt(rec, d.field(0)) == 0) return refuse(code, QStringLiteral("Debe Indicar el Codigo"));
+  if (fieldText(rec, d.field(1)).empty()) return refuse(name, QStringLiteral("Debe Indicar el Nombre"));
   return true;
 }
 

@@ -12,9 +12,10 @@ const FormDecl& fichaCategorias();
 const FormDecl& fichaCausaBaja();
 
 // The form of a code file. Before the record is written it refuses, with
-// "ATENCION": a code that is not a whole number from 1 to 65535 (0 means
-// "no code" in every file that refers to one), a blank name, and a name
-// that Windows-1252 cannot hold. A change of the code is carried to the
+// "ATENCION" and one message for each fault: a code that is not a whole
+// number from 1 to 65535 (0 means "no code" in every file that refers to
+// one; the range is the entry's own, see EntryLimits.h) or not given, a
+// blank name, and a name that Windows-1252 cannot hold. A change of the code is carried to the
 // workers or declaration lines that use it, a delete of a code in use is
 // refused: both by the relations of the data store.
 class CodeForm : public FormWindow {

@@ -46,10 +46,10 @@ ListDecl codeList(const CodeTable& t, const char* name = nullptr, const FormDecl
 // The code column is right-aligned under a centred header; the name column
 // is left-aligned under a left header.
 ColumnDecl codeColumn(const char* header, int width, const char* field) {
-  return {header, width, Qt::AlignRight, field, "@n6", Qt::AlignHCenter};
+  return {header, width, Qt::AlignRight, field, nullptr, Qt::AlignHCenter};
 }
-ColumnDecl nameColumn(const char* header, const char* field, const char* picture) {
-  return {header, 80, Qt::AlignLeft, field, picture, Qt::AlignLeft};
+ColumnDecl nameColumn(const char* header, const char* field) {
+  return {header, 80, Qt::AlignLeft, field, nullptr, Qt::AlignLeft};
 }
 
 CodeTable paises() {
@@ -60,7 +60,7 @@ CodeTable paises() {
       .label = Label::Paises,
       .status = "Browsing the Paises file",
       .code = codeColumn("Cod Pais", 36, "CODPAIS"),
-      .text = nameColumn("Pais", "PAIS", "@s20"),
+      .text = nameColumn("Pais", "PAIS"),
       .codeTab = "Por Cod",
       .textTab = "Por Nombre",
       .byCode = Paises::CLAVECODPAIS,
@@ -76,7 +76,7 @@ CodeTable categorias() {
       .label = Label::Categorias,
       .status = "Browsing the Categorias file",
       .code = codeColumn("Cod Cat", 32, "CODCAT"),
-      .text = nameColumn("Categoria", "CATEGORIA", "@s30"),
+      .text = nameColumn("Categoria", "CATEGORIA"),
       .codeTab = "Por Cod",
       .textTab = "Por Nombre",
       .byCode = Categorias::CLAVECODCAT,
@@ -92,7 +92,7 @@ CodeTable causaBaja() {
       .label = Label::CausalBaja,
       .status = "Browsing the CausalBaja file",
       .code = codeColumn("Cod Baja", 36, "CODBAJA"),
-      .text = nameColumn("Motivo Baja", "MOTIVOBAJA", "@s50"),
+      .text = nameColumn("Motivo Baja", "MOTIVOBAJA"),
       .codeTab = "Por Cod",
       .textTab = "Por Motivo de Baja",
       .byCode = CausalBaja::CLAVECODBAJA,

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
-#include <cstring>
 
 #include "windows/CodeLists.h"
 #include "windows/MasterLists.h"
@@ -15,30 +14,48 @@ namespace {
 
 constexpr Label DT = Label::DeclaraTra;
 
-ControlDecl period(const char* caption, const char* group, const char* from, const char* to, const char* fromName,
-                   const char* toName) {
+// A period of the line ("En Disse", say): two dates.
+ControlDecl period(const char* caption, const char* group, const char* from, const char* to) {
   return {.kind = ControlKind::Group,
           .prompt = caption,
           .name = group,
-          .children = {{.kind = ControlKind::Entry, .prompt = "Desde:", .name = fromName, .label = DT, .field = from,
-                        .picture = "@d6"},
-                       {.kind = ControlKind::Entry, .prompt = "Hasta:", .name = toName, .label = DT, .field = to,
-                        .picture = "@d6"}}};
+          .children = {{.kind = ControlKind::Entry, .prompt = "Desde:", .label = DT, .field = from},
+                       {.kind = ControlKind::Entry, .prompt = "Hasta:", .label = DT, .field = to}}};
 }
 
+// An amount of the line: ten positions with two decimals.
+ControlDecl amount(const char* prompt, const char* field, int reaction = 0) {
+  return {.kind = ControlKind::Entry, .prompt = prompt, .label = DT, .field = field, .picture = "@n10.2",
+          .reaction = reaction};
+}
+
+// A description read from another file, shown beside the code.
+ControlDecl shown(const char* prompt, Label l, const char* field) {
+  return {.kind = ControlKind::Display, .prompt = prompt, .label = l, .field = field, .picture = "@s16",
+          .sameRow = true};
+}
+
+// The worker's share or the employer's, which the form shows as computed.
+ControlDecl share(const char* prompt, const char* name) {
+  return {.kind = ControlKind::Display, .prompt = prompt, .name = name, .picture = "@n10.2",
+          .value = [](Workspace&) { return QString(); }};
+}
+
+using F = FichaDeclaraTra;
+
 std::vector<ControlDecl> lineControls() {
+  constexpr Label T = Label::Trabajadores;
   return {
       {.kind = ControlKind::Group,
        .prompt = "Datos Generales de la Declaración",
        .name = "GROUP1",
        .children =
            {
-               {.kind = ControlKind::Display, .prompt = "Mes:", .name = "DTRA:MES", .label = DT, .field = "MES",
-                .picture = "@d14"},
-               {.kind = ControlKind::Display, .prompt = "Nro de Empresa en BPS:", .name = "DTRA:BPS", .label = DT,
-                .field = "BPS", .picture = "@s14", .sameRow = true},
-               {.kind = ControlKind::Display, .prompt = "BPS de Contratista:", .name = "DTRA:BPSSUB", .label = DT,
-                .field = "BPSSUB", .picture = "@s14", .sameRow = true},
+               {.kind = ControlKind::Display, .prompt = "Mes:", .label = DT, .field = "MES"},
+               {.kind = ControlKind::Display, .prompt = "Nro de Empresa en BPS:", .label = DT, .field = "BPS",
+                .sameRow = true},
+               {.kind = ControlKind::Display, .prompt = "BPS de Contratista:", .label = DT, .field = "BPSSUB",
+                .sameRow = true},
            }},
       {.kind = ControlKind::Group,
        .prompt = "Datos del Trabajador",
@@ -47,10 +64,8 @@ std::vector<ControlDecl> lineControls() {
            {
                {.kind = ControlKind::Entry,
                 .prompt = "País del Documento:",
-                .name = "DTRA:PAIS",
                 .label = DT,
                 .field = "PAIS",
-                .picture = "@n6",
                 .lookup = LookupDecl{Label::Trabajadores,
                                      Trabajadores::CLAVEPAISTIPODOCUMENTO,
                                      {{"PAIS", "PAIS"}},
@@ -58,48 +73,39 @@ std::vector<ControlDecl> lineControls() {
                                      browseTrabajadores,
                                      {"TIPO", "DOCUMENTO"}}},
                {.kind = ControlKind::Lookup, .prompt = "Buscar", .name = "BUSCARTRABAJADOR"},
-               {.kind = ControlKind::Display, .prompt = "Apellidos:", .name = "TRA:APELLIDO1",
-                .label = Label::Trabajadores, .field = "APELLIDO1", .picture = "@s16", .sameRow = true},
-               {.kind = ControlKind::Display, .prompt = "", .name = "TRA:APELLIDO2", .label = Label::Trabajadores,
-                .field = "APELLIDO2", .picture = "@s16", .sameRow = true},
-               {.kind = ControlKind::Entry, .prompt = "Tipo de Documento:", .name = "DTRA:TIPO", .label = DT,
-                .field = "TIPO", .picture = "@s2"},
-               {.kind = ControlKind::Entry, .prompt = "Documento:", .name = "DTRA:DOCUMENTO", .label = DT,
-                .field = "DOCUMENTO", .picture = "@s16", .sameRow = true},
-               {.kind = ControlKind::Display, .prompt = "Nombres:", .name = "TRA:NOMBRE1",
-                .label = Label::Trabajadores, .field = "NOMBRE1", .picture = "@s16", .sameRow = true},
-               {.kind = ControlKind::Display, .prompt = "", .name = "TRA:NOMBRE2", .label = Label::Trabajadores,
-                .field = "NOMBRE2", .picture = "@s16", .sameRow = true},
+               shown("Apellidos:", T, "APELLIDO1"),
+               shown("", T, "APELLIDO2"),
+               {.kind = ControlKind::Entry, .prompt = "Tipo de Documento:", .label = DT, .field = "TIPO"},
+               {.kind = ControlKind::Entry, .prompt = "Documento:", .label = DT, .field = "DOCUMENTO",
+                .sameRow = true, .reaction = F::Document},
+               shown("Nombres:", T, "NOMBRE1"),
+               shown("", T, "NOMBRE2"),
            }},
       // Below the worker, four columns in window order: what the line
       // declares, the amounts, the periods, the codes and the shares.
       {.kind = ControlKind::Column,
-       .prompt = "",
        .name = "COLUMN1",
        .children =
            {
                {.kind = ControlKind::Options,
                 .prompt = "Declara",
-                .name = "DTRA:DECLARA",
                 .label = DT,
                 .field = "DECLARA",
                 .items = lineOptionItems("DECLARA")},
                {.kind = ControlKind::Options,
                 .prompt = "Concepto",
-                .name = "DTRA:CONCEPTO",
                 .label = DT,
                 .field = "CONCEPTO",
                 .items = lineOptionItems("CONCEPTO"),
-                .perColumn = 3},
+                .perColumn = 3,
+                .reaction = F::Compute},
                {.kind = ControlKind::Options,
                 .prompt = "Tipo Remuneracion",
-                .name = "DTRA:TIPOREMUNERACION",
                 .label = DT,
                 .field = "TIPOREMUNERACION",
                 .items = lineOptionItems("TIPOREMUNERACION")},
            }},
       {.kind = ControlKind::Column,
-       .prompt = "",
        .name = "COLUMN2",
        .sameRow = true,
        .children =
@@ -109,42 +115,33 @@ std::vector<ControlDecl> lineControls() {
                 .name = "GROUP3",
                 .children =
                     {
-                        {.kind = ControlKind::Entry, .prompt = "Jornales:", .name = "DTRA:JORNALES", .label = DT,
-                         .field = "JORNALES", .picture = "@n-14"},
-                        {.kind = ControlKind::Entry, .prompt = "Haberes:", .name = "DTRA:HABERES", .label = DT,
-                         .field = "HABERES", .picture = "@n10.2"},
-                        {.kind = ControlKind::Entry, .prompt = "Otros Haberes:", .name = "DTRA:OTROSHABERES",
-                         .label = DT, .field = "OTROSHABERES", .picture = "@n10.2"},
-                        {.kind = ControlKind::Entry, .prompt = "Total Tickets:", .name = "DTRA:TOTALTICKETS",
-                         .label = DT, .field = "TOTALTICKETS", .picture = "@n10.2"},
-                        {.kind = ControlKind::Line, .prompt = "", .name = "LINE1"},
-                        {.kind = ControlKind::Entry, .prompt = "Total Calculo Vantu:", .name = "DTRA:TOTALIMPONIBLE",
-                         .label = DT, .field = "TOTALIMPONIBLE", .picture = "@n10.2"},
-                        {.kind = ControlKind::Entry, .prompt = "Aportacion:", .name = "DTRA:APORTACION", .label = DT,
-                         .field = "APORTACION", .picture = "@n10.2"},
+                        {.kind = ControlKind::Entry, .prompt = "Jornales:", .label = DT, .field = "JORNALES",
+                         .reaction = F::Days},
+                        amount("Haberes:", "HABERES", F::Compute),
+                        amount("Otros Haberes:", "OTROSHABERES", F::Compute),
+                        amount("Total Tickets:", "TOTALTICKETS", F::Compute),
+                        {.kind = ControlKind::Line, .name = "LINE1"},
+                        amount("Total Calculo Vantu:", "TOTALIMPONIBLE"),
+                        amount("Aportacion:", "APORTACION"),
                     }},
                {.kind = ControlKind::Options,
                 .prompt = "Tipo Aportacion",
-                .name = "DTRA:TIPOAPORTACION",
                 .label = DT,
                 .field = "TIPOAPORTACION",
-                .items = lineOptionItems("TIPOAPORTACION")},
+                .items = lineOptionItems("TIPOAPORTACION"),
+                .reaction = F::Compute},
            }},
       {.kind = ControlKind::Column,
-       .prompt = "",
        .name = "COLUMN3",
        .sameRow = true,
        .children =
            {
-               period("En Disse", "GROUP4", "DESDEDISSE", "HASTADISSE", "DTRA:DESDEDISSE", "DTRA:HASTADISSE"),
-               period("En BSE", "GROUP5", "DESDEBSE", "HASTABSE", "DTRA:DESDEBSE", "DTRA:HASTABSE"),
-               period("En Seguro de Paro", "GROUP6", "DESDESEGURO", "HASTASEGURO", "DTRA:DESDESEGURO",
-                      "DTRA:HASTASEGURO"),
-               period("Suspendido", "GROUP7", "DESDESUSPENSION", "HASTASUSPENSION", "DTRA:DESDESUSPENSION",
-                      "DTRA:HASTASUSPENSION"),
+               period("En Disse", "GROUP4", "DESDEDISSE", "HASTADISSE"),
+               period("En BSE", "GROUP5", "DESDEBSE", "HASTABSE"),
+               period("En Seguro de Paro", "GROUP6", "DESDESEGURO", "HASTASEGURO"),
+               period("Suspendido", "GROUP7", "DESDESUSPENSION", "HASTASUSPENSION"),
            }},
       {.kind = ControlKind::Column,
-       .prompt = "",
        .name = "COLUMN4",
        .sameRow = true,
        .children =
@@ -156,7 +153,6 @@ std::vector<ControlDecl> lineControls() {
                     {
                         {.kind = ControlKind::Entry,
                          .prompt = "Cod Cat:",
-                         .name = "DTRA:CODCAT",
                          .label = DT,
                          .field = "CODCAT",
                          .picture = "@n3",
@@ -164,42 +160,33 @@ std::vector<ControlDecl> lineControls() {
                          .status = "Codigo de Categoría",
                          .lookup = LookupDecl{Label::Categorias, Categorias::CLAVECODCAT, {{"CODCAT", "CODCAT"}},
                                               {{"CODCAT", "CODCAT"}}, browseCategorias}},
-                        {.kind = ControlKind::Lookup, .prompt = "", .name = "BUSCARCATEGORIA"},
-                        {.kind = ControlKind::Display, .prompt = "", .name = "CAT:CATEGORIA",
-                         .label = Label::Categorias, .field = "CATEGORIA", .picture = "@s18", .sameRow = true},
+                        {.kind = ControlKind::Lookup, .name = "BUSCARCATEGORIA"},
+                        {.kind = ControlKind::Display, .label = Label::Categorias, .field = "CATEGORIA",
+                         .picture = "@s18", .sameRow = true},
                     }},
                {.kind = ControlKind::Group,
                 .prompt = "Detalle de Aportes :",
                 .name = "GROUP9",
-                .children =
-                    {
-                        {.kind = ControlKind::Display, .prompt = "Trabajador:", .name = "L:TRABAJADOR",
-                         .picture = "@n10.2", .value = [](Workspace&) { return QString(); }},
-                        {.kind = ControlKind::Display, .prompt = "Empresa:", .name = "L:EMPRESA", .picture = "@n10.2",
-                         .value = [](Workspace&) { return QString(); }},
-                    }},
+                .children = {share("Trabajador:", "L:TRABAJADOR"), share("Empresa:", "L:EMPRESA")}},
                {.kind = ControlKind::Group,
                 .prompt = "Bajas",
                 .name = "GROUP10",
                 .children =
                     {
-                        {.kind = ControlKind::Entry, .prompt = "Fecha Baja:", .name = "DTRA:FECHABAJA", .label = DT,
-                         .field = "FECHABAJA", .picture = "@d6"},
+                        {.kind = ControlKind::Entry, .prompt = "Fecha Baja:", .label = DT, .field = "FECHABAJA"},
                         {.kind = ControlKind::Entry,
                          .prompt = "Causa:",
-                         .name = "DTRA:CODBAJA",
                          .label = DT,
                          .field = "CODBAJA",
                          .picture = "@n3",
                          .lookup = LookupDecl{Label::CausalBaja, CausalBaja::CLAVECODBAJA, {{"CODBAJA", "CODBAJA"}},
                                               {{"CODBAJA", "CODBAJA"}}, browseCausaBaja}},
-                        {.kind = ControlKind::Lookup, .prompt = "", .name = "BUSCARCAUSA"},
-                        {.kind = ControlKind::Display, .prompt = "", .name = "BAJ:MOTIVOBAJA",
-                         .label = Label::CausalBaja, .field = "MOTIVOBAJA", .picture = "@s18", .sameRow = true},
+                        {.kind = ControlKind::Lookup, .name = "BUSCARCAUSA"},
+                        {.kind = ControlKind::Display, .label = Label::CausalBaja, .field = "MOTIVOBAJA",
+                         .picture = "@s18", .sameRow = true},
                     }},
                {.kind = ControlKind::Options,
                 .prompt = "Tipo Aportacion:",
-                .name = "DTRA:TIPOAPORTA",
                 .label = DT,
                 .field = "TIPOAPORTA",
                 .items = lineOptionItems("TIPOAPORTA"),
@@ -207,8 +194,6 @@ std::vector<ControlDecl> lineControls() {
            }},
   };
 }
-
-bool is(const ControlDecl& c, const char* name) { return std::strcmp(c.name, name) == 0; }
 
 QString amount(double v) { return Picture::of("@n10.2").format(v).trimmed(); }
 
@@ -260,28 +245,26 @@ bool FichaDeclaraTra::checkBeforeSave() {
 bool FichaDeclaraTra::react(const ControlDecl& c, bool saving) {
   Workspace& ws = workspace();
   DeclaraTra& l = ws.rec<Label::DeclaraTra>();
-  if (is(c, "DTRA:DOCUMENTO")) {
-    if (saving && l.DOCUMENTO.isEmpty()) {
-      ws.message(QStringLiteral("ATENCION"), QStringLiteral("Debe Indicar el Trabajador"));
-      if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
-      return false;
-    }
-    if (!validateDocumento(ws, true).ok()) {
-      if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
-      return false;
-    }
-    return true;
-  }
-  if (is(c, "DTRA:JORNALES")) {
-    if (l.JORNALES > 31)
-      ws.message(QStringLiteral("Aviso para Verificación"),
-                 QStringLiteral("Esto es solamente una advertencia para control|Ud. declaró más de 31 Jornales"));
-    return true;
-  }
-  if (is(c, "DTRA:CONCEPTO") || is(c, "DTRA:HABERES") || is(c, "DTRA:OTROSHABERES") || is(c, "DTRA:TOTALTICKETS") ||
-      is(c, "DTRA:TIPOAPORTACION")) {
-    compute();
-    return true;
+  switch (c.reaction) {
+    case Document:
+      if (saving && l.DOCUMENTO.isEmpty()) {
+        ws.message(QStringLiteral("ATENCION"), QStringLiteral("Debe Indicar el Trabajador"));
+        if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
+        return false;
+      }
+      if (!validateDocumento(ws, true).ok()) {
+        if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
+        return false;
+      }
+      return true;
+    case Days:
+      if (l.JORNALES > 31)
+        ws.message(QStringLiteral("Aviso para Verificación"),
+                   QStringLiteral("Esto es solamente una advertencia para control|Ud. declaró más de 31 Jornales"));
+      return true;
+    case Compute:
+      compute();
+      return true;
   }
   return true;
 }

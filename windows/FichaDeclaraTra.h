@@ -23,6 +23,13 @@ const FormDecl& fichaDeclaraTraDecl();
 class FichaDeclaraTra : public FormWindow {
   Q_OBJECT
  public:
+  // The form's own reactions, as its controls declare them.
+  enum Reaction : int {
+    Document = 1,  // the document: validated; at save, refused blank
+    Days,          // the days: a warning above 31
+    Compute,       // an amount, the concept, the contribution type: recompute
+  };
+
   FichaDeclaraTra(Workspace& ws, Request request, QWidget* parent = nullptr);
 
   // The worker's and the employer's shares, as last computed (L:TRABAJADOR

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-#include <cstring>
 
 #include "export/ExportSource.h"
 #include "listform/ListWindow.h"
@@ -17,8 +16,6 @@ namespace vt {
 namespace {
 
 constexpr Label DEC = Label::Declaracion;
-
-bool is(const ControlDecl& c, const char* name) { return std::strcmp(c.name, name) == 0; }
 
 // Keeps the widget it watches disabled, whoever enables it.
 class KeepDisabled : public QObject {
@@ -38,16 +35,15 @@ std::vector<ColumnDecl> lineColumns() {
   constexpr const char* aportes = "Declaracion Aportes";
   return {
       {"Pais", 17, Qt::AlignRight, "PAIS", "@n3"},
-      {"Tipo", 17, Qt::AlignLeft, "TIPO", "@s2"},
-      {"Documento", 50, Qt::AlignLeft, "DOCUMENTO", "@s16"},
-      {.header = "1er Apellido", .width = 60, .align = Qt::AlignLeft, .field = "APELLIDO1", .picture = "@s30",
-       .join = 0},
+      {"Tipo", 17, Qt::AlignLeft, "TIPO"},
+      {"Documento", 50, Qt::AlignLeft, "DOCUMENTO"},
+      {.header = "1er Apellido", .width = 60, .align = Qt::AlignLeft, .field = "APELLIDO1", .join = 0},
       {"Concepto", 34, Qt::AlignRight, "CONCEPTO", "@n3"},
       {"Jornales", 29, Qt::AlignRight, "JORNALES", "@n-4", {}, haberes},
-      {"Haberes", 40, Qt::AlignRight, "HABERES", "@n-13.2", {}, haberes},
-      {"Otros", 40, Qt::AlignRight, "OTROSHABERES", "@n-13.2", {}, haberes},
+      {.header = "Haberes", .width = 40, .align = Qt::AlignRight, .field = "HABERES", .group = haberes},
+      {.header = "Otros", .width = 40, .align = Qt::AlignRight, .field = "OTROSHABERES", .group = haberes},
       {"Total Ticket", 40, Qt::AlignRight, "TOTALTICKETS", "@n-13.2b", {}, haberes},
-      {"Total", 40, Qt::AlignRight, "TOTALIMPONIBLE", "@n-13.2", {}, haberes},
+      {.header = "Total", .width = 40, .align = Qt::AlignRight, .field = "TOTALIMPONIBLE", .group = haberes},
       {"Tipo", 25, Qt::AlignRight, "TIPOAPORTACION", "@n3", {}, aportes},
       {"Aportacion", 40, Qt::AlignRight, "APORTACION", "@n13.2", {}, aportes},
       {"Fecha Baja", 40, Qt::AlignRight, "FECHABAJA", "@d5"},
@@ -55,12 +51,13 @@ std::vector<ColumnDecl> lineColumns() {
   };
 }
 
+using F = FichaDeclaracion;
+
 std::vector<ControlDecl> headerControls() {
   return {
-      {.kind = ControlKind::Entry, .prompt = "Mes:", .name = "DEC:MES", .label = DEC, .field = "MES",
-       .picture = "@d14"},
-      {.kind = ControlKind::Check, .prompt = "Por Contrato", .name = "DEC:CONTRATISTA", .label = DEC,
-       .field = "CONTRATISTA", .sameRow = true},
+      {.kind = ControlKind::Entry, .prompt = "Mes:", .label = DEC, .field = "MES", .reaction = F::KeyPart},
+      {.kind = ControlKind::Check, .prompt = "Por Contrato", .label = DEC, .field = "CONTRATISTA", .sameRow = true,
+       .reaction = F::Contract},
       {.kind = ControlKind::Group,
        .prompt = "Datos de la Empresa",
        .name = "GROUPEMPRESA",
@@ -68,20 +65,19 @@ std::vector<ControlDecl> headerControls() {
            {
                {.kind = ControlKind::Entry,
                 .prompt = "Nro de Empresa en BPS:",
-                .name = "DEC:BPS",
                 .label = DEC,
                 .field = "BPS",
-                .picture = "@s14",
                 .lookup = LookupDecl{Label::Empresa, Empresa::CLAVEBPSRUT, {{"BPS", "BPS"}},
-                                     {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}}},
-               {.kind = ControlKind::Entry, .prompt = "RUT:", .name = "DEC:RUT", .label = DEC, .field = "RUT",
-                .picture = "@s14"},
+                                     {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}, true},
+                .reaction = F::KeyPart},
+               {.kind = ControlKind::Entry, .prompt = "RUT:", .label = DEC, .field = "RUT"},
                {.kind = ControlKind::Lookup,
                 .prompt = "Buscar Empresa",
                 .name = "BUSCAREMPRESA",
                 .label = DEC,
                 .lookup = LookupDecl{Label::Empresa, Empresa::CLAVEBPSRUT, {}, {{"BPS", "BPS"}, {"RUT", "RUT"}},
-                                     browseEmpresa}},
+                                     browseEmpresa},
+                .reaction = F::CompanyChosen},
            }},
       {.kind = ControlKind::Group,
        .prompt = "Datos de la Empresa que Contrata",
@@ -94,58 +90,45 @@ std::vector<ControlDecl> headerControls() {
                 .name = "BUSCARCONTRATA",
                 .label = DEC,
                 .lookup = LookupDecl{Label::AliasEmpresa, Empresa::CLAVEBPSRUT, {},
-                                     {{"BPSSUB", "BPS"}, {"RUTSUB", "RUT"}}, browseAliasEmpresa}},
+                                     {{"BPSSUB", "BPS"}, {"RUTSUB", "RUT"}}, browseAliasEmpresa},
+                .reaction = F::CompanyChosen},
                {.kind = ControlKind::Entry,
                 .prompt = "Nro de Empresa en BPS:",
-                .name = "DEC:BPSSUB",
                 .label = DEC,
                 .field = "BPSSUB",
-                .picture = "@s14",
                 .lookup = LookupDecl{Label::AliasEmpresa, Empresa::CLAVEBPSRUT, {{"BPS", "BPSSUB"}},
-                                     {{"BPSSUB", "BPS"}, {"RUTSUB", "RUT"}}, browseAliasEmpresa, {"RUTSUB"}}},
-               {.kind = ControlKind::Entry, .prompt = "RUT:", .name = "DEC:RUTSUB", .label = DEC,
-                .field = "RUTSUB", .picture = "@s14"},
+                                     {{"BPSSUB", "BPS"}, {"RUTSUB", "RUT"}}, browseAliasEmpresa, {"RUTSUB"}, true},
+                .reaction = F::KeyPart},
+               {.kind = ControlKind::Entry, .prompt = "RUT:", .label = DEC, .field = "RUTSUB"},
            }},
   };
 }
 
+// A total under the lines: shown, never typed.
+ControlDecl total(const char* field) {
+  return {.kind = ControlKind::Display, .label = DEC, .field = field, .picture = "@n16.2", .sameRow = true};
+}
+
 std::vector<ControlDecl> linesControls() {
   return {{.kind = ControlKind::Sheet,
-           .prompt = "",
            .name = "SHEETLINES",
            .children = {{.kind = ControlKind::Tab,
                          .prompt = "Datos de los Trabajadores",
                          .name = "TABLINES",
                          .children = {
                              {.kind = ControlKind::List,
-                              .prompt = "",
                               .name = "LINES",
                               .list = browseDeclaraTra,
                               .range = {{"BPS", "BPS"}, {"BPSSUB", "BPSSUB"}, {"MES", "MES"}},
                               .width = 500,
                               .height = 150},
                              {.kind = ControlKind::Display,
-                              .prompt = "",
-                              .name = "DEC:CANT",
                               .label = DEC,
                               .field = "CANT",
-                              .picture = "@n6",
                               .tip = "Cantidad de Trabajadores",
                               .status = "Cantidad de Trabajadores"},
-                             {.kind = ControlKind::Display,
-                              .prompt = "",
-                              .name = "DEC:TOTALIMPONIBLE",
-                              .label = DEC,
-                              .field = "TOTALIMPONIBLE",
-                              .picture = "@n16.2",
-                              .sameRow = true},
-                             {.kind = ControlKind::Display,
-                              .prompt = "",
-                              .name = "DEC:TOTALAPORTACION",
-                              .label = DEC,
-                              .field = "TOTALAPORTACION",
-                              .picture = "@n16.2",
-                              .sameRow = true},
+                             total("TOTALIMPONIBLE"),
+                             total("TOTALAPORTACION"),
                          }}}}};
 }
 
@@ -306,18 +289,21 @@ void FichaDeclaracion::linesOfKey() {
 }
 
 bool FichaDeclaracion::react(const ControlDecl& c, bool saving) {
-  if (is(c, "DEC:MES") || is(c, "DEC:BPS") || is(c, "DEC:BPSSUB")) {
-    if (duplicate() && saving) return false;
-    if (!saving) linesOfKey();
-    return true;
+  switch (c.reaction) {
+    case KeyPart:
+      if (duplicate() && saving) return false;
+      if (!saving) linesOfKey();
+      return true;
+    case Contract:
+      refresh();
+      return true;
   }
-  if (is(c, "DEC:CONTRATISTA")) refresh();
   return true;
 }
 
 void FichaDeclaracion::pressed(const ControlDecl& c) {
   // After the company chosen through either button, the key is tested.
-  if (is(c, "BUSCAREMPRESA") || is(c, "BUSCARCONTRATA")) {
+  if (c.reaction == CompanyChosen) {
     duplicate();
     linesOfKey();
     refresh();

@@ -37,6 +37,13 @@ const FormDecl& fichaDeclaracionDecl();
 class FichaDeclaracion : public FormWindow {
   Q_OBJECT
  public:
+  // The form's own reactions, as its controls declare them.
+  enum Reaction : int {
+    KeyPart = 1,    // the month, the company, the contracting company
+    Contract,       // "Por Contrato": the contracting company's group
+    CompanyChosen,  // a company chosen through "Buscar Empresa"
+  };
+
   FichaDeclaracion(Workspace& ws, Request request, QWidget* parent = nullptr);
 
   const DeclarationTotals& totals() const { return m_totals; }

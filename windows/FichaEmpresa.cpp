@@ -1,48 +1,34 @@
 #include "windows/FichaEmpresa.h"
 
-#include <deque>
-#include <string>
+#include <utility>
 
 namespace vt {
 namespace {
 
-std::vector<ControlDecl> companyControls(Label l, const char* prefix) {
-  struct F {
-    const char* prompt;
-    const char* field;
-    const char* picture;
-  };
-  static const F fields[] = {
-      {"Nro de Empresa en BPS:", "BPS", "@s14"},
-      {"RUT:", "RUT", "@s14"},
-      {"Nombre:", "NOMBRE", "@s40"},
-      {"Direccion:", "DIRECCION", "@s80"},
-      {"Departamento:", "DEPARTAMENTO", "@s20"},
-      {"Telefono:", "TELEFONO", "@s15"},
-      {"Persona Contacto:", "PERSONACONTACTO", "@s35"},
-      {"E Mail:", "EMAIL", "@s50"},
-      {"PIN:", "PIN", "@s10"},
-  };
-  // Object names are the control labels, "EMP:BPS"; kept alive for the
-  // declarations that point at them.
-  static std::deque<std::string> names;
+// The company's fields, in window order; their names ("EMP:BPS",
+// "ALI:BPS") and pictures are the fields'.
+std::vector<ControlDecl> companyControls(Label l) {
   std::vector<ControlDecl> out;
-  for (const F& f : fields) {
-    names.push_back(std::string(prefix) + ":" + f.field);
-    out.push_back({ControlKind::Entry, f.prompt, nullptr, l, f.field, f.picture});
-  }
-  const size_t first = names.size() - std::size(fields);
-  for (size_t i = 0; i < out.size(); ++i) out[i].name = names[first + i].c_str();
+  for (const auto& [prompt, field] : {std::pair{"Nro de Empresa en BPS:", "BPS"},
+                                      {"RUT:", "RUT"},
+                                      {"Nombre:", "NOMBRE"},
+                                      {"Direccion:", "DIRECCION"},
+                                      {"Departamento:", "DEPARTAMENTO"},
+                                      {"Telefono:", "TELEFONO"},
+                                      {"Persona Contacto:", "PERSONACONTACTO"},
+                                      {"E Mail:", "EMAIL"},
+                                      {"PIN:", "PIN"}})
+    out.push_back({.kind = ControlKind::Entry, .prompt = prompt, .label = l, .field = field});
   return out;
 }
 
-FormDecl companyForm(const char* name, const char* procedure, Label l, const char* prefix) {
+FormDecl companyForm(const char* name, const char* procedure, Label l) {
   return FormDecl{
       .name = name,
       .procedure = procedure,
       .title = "Empresas",
       .label = l,
-      .tabs = {{"Datos de la Empresa", companyControls(l, prefix)}},
+      .tabs = {{"Datos de la Empresa", companyControls(l)}},
       .width = 330,
       .height = 200,
   };
@@ -51,12 +37,12 @@ FormDecl companyForm(const char* name, const char* procedure, Label l, const cha
 }  // namespace
 
 const FormDecl& fichaEmpresa() {
-  static const FormDecl d = companyForm("FichaEmpresa", "FichaEmpresa", Label::Empresa, "EMP");
+  static const FormDecl d = companyForm("FichaEmpresa", "FichaEmpresa", Label::Empresa);
   return d;
 }
 
 const FormDecl& fichaAliasEmpresa() {
-  static const FormDecl d = companyForm("FichaAliasEmpresa", "FichaAliasEmpresa", Label::AliasEmpresa, "ALI");
+  static const FormDecl d = companyForm("FichaAliasEmpresa", "FichaAliasEmpresa", Label::AliasEmpresa);
   return d;
 }
 

@@ -12,15 +12,16 @@ const FormDecl& fichaTrabEmpre() {
       .title = "Empresas / Trabajador",
       .label = L,
       .tabs = {{"Empresa y su Fecha de Ingreso",
-                {{.kind = ControlKind::Entry, .prompt = "Nro de Empresa en BPS:", .name = "TEM:BPS", .label = L,
-                  .field = "BPS", .picture = "@s14",
-                  // With the entered BPS and the RUT read at the last refresh.
+                {{.kind = ControlKind::Entry, .prompt = "Nro de Empresa en BPS:", .label = L, .field = "BPS",
+                  // With the entered BPS and the RUT read at the last
+                  // refresh; with no RUT read yet, the one company of
+                  // that BPS.
                   .lookup = LookupDecl{Label::Empresa, Empresa::CLAVEBPSRUT, {{"BPS", "BPS"}},
-                                       {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}}},
+                                       {{"BPS", "BPS"}, {"RUT", "RUT"}}, browseEmpresa, {"RUT"}, true}},
                  {ControlKind::Lookup, "", "BUTTONEMPRESA"},
-                 {ControlKind::Entry, "RUT:", "TEM:RUT", L, "RUT", "@s14"},
-                 {ControlKind::Display, "", "EMP:NOMBRE", Label::Empresa, "NOMBRE", "@s40"},
-                 {ControlKind::Entry, "Fecha de Ingreso:", "TEM:INGRESO", L, "INGRESO", "@d6"}}}},
+                 {.kind = ControlKind::Entry, .prompt = "RUT:", .label = L, .field = "RUT"},
+                 {.kind = ControlKind::Display, .label = Label::Empresa, .field = "NOMBRE"},
+                 {.kind = ControlKind::Entry, .prompt = "Fecha de Ingreso:", .label = L, .field = "INGRESO"}}}},
       .width = 300,
       .height = 120,
       .reads = {{Label::Empresa, Empresa::CLAVEBPSRUT, L, {{"BPS", "BPS"}, {"RUT", "RUT"}}}},

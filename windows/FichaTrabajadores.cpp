@@ -20,7 +20,7 @@ const ListDecl& browseTrabEmpre() {
       .title = "Empresas en las que Trabaja",
       .label = Label::TrabEmpre,
       .status = "Browsing Records",
-      .columns = {{"BPS", 65, Qt::AlignLeft, "BPS", "@s14"}, {"Ingreso", 40, Qt::AlignRight, "INGRESO", "@d6"}},
+      .columns = {{"BPS", 65, Qt::AlignLeft, "BPS"}, {"Ingreso", 40, Qt::AlignRight, "INGRESO"}},
       .tabs = {{"", TrabEmpre::CLAVEPAISTIPODOCUMENTO.index, nullptr}},
       .buttons = {{ButtonRole::Insert, "Agrega", ""}, {ButtonRole::Change, "Cambia", ""},
                   {ButtonRole::Delete, "Borra", ""}},
@@ -40,34 +40,32 @@ const FormDecl& fichaTrabajadores() {
       .title = "Trabajadores",
       .label = T,
       .tabs = {{"Datos del Trabajador",
-                {{.kind = ControlKind::Entry, .prompt = "País del Documento:", .name = "TRA:PAIS", .label = T,
-                  .field = "PAIS", .picture = "@n6",
+                {{.kind = ControlKind::Entry, .prompt = "País del Documento:", .label = T, .field = "PAIS",
                   .lookup = LookupDecl{Label::Paises, Paises::CLAVECODPAIS, {{"CODPAIS", "PAIS"}},
                                        {{"PAIS", "CODPAIS"}}, browsePaises}},
                  {ControlKind::Lookup, "", "BUTTONPAIS"},
-                 {.kind = ControlKind::Display, .prompt = "", .name = "PAI:PAIS", .label = Label::Paises,
-                  .field = "PAIS", .picture = "@s20", .sameRow = true},
-                 {.kind = ControlKind::Options, .prompt = "Tipo de Documento", .name = "TRA:TIPO", .label = T,
-                  .field = "TIPO", .textItems = fieldChoices(T, "TIPO")->texts, .perColumn = 1},
-                 {ControlKind::Entry, "Documento:", "TRA:DOCUMENTO", T, "DOCUMENTO", "@s16"},
-                 {ControlKind::Entry, "Primer Apellido:", "TRA:APELLIDO1", T, "APELLIDO1", "@s30"},
-                 {ControlKind::Entry, "Segundo Apellido:", "TRA:APELLIDO2", T, "APELLIDO2", "@s30"},
-                 {ControlKind::Entry, "Primer Nombre:", "TRA:NOMBRE1", T, "NOMBRE1", "@s30"},
-                 {ControlKind::Entry, "Segundo Nombre:", "TRA:NOMBRE2", T, "NOMBRE2", "@s30"},
-                 {ControlKind::Entry, "Fecha Nac:", "TRA:FECHANAC", T, "FECHANAC", "@d6"},
-                 {ControlKind::Entry, "Domicilio:", "TRA:DOMICILIO", T, "DOMICILIO", "@s80"},
-                 {.kind = ControlKind::Combo, .prompt = "Departamento:", .name = "TRA:DEPARTAMENTO", .label = T,
-                  .field = "DEPARTAMENTO", .picture = "@s15", .textItems = departamentos()},
-                 // Typed with fewer characters than the field holds; a longer
-                 // stored number is kept unless the user edits it.
-                 {ControlKind::Entry, "Telefono:", "TRA:TELEFONO", T, "TELEFONO", telefono.c_str()}}}},
+                 {.kind = ControlKind::Display, .label = Label::Paises, .field = "PAIS", .sameRow = true},
+                 {.kind = ControlKind::Options, .prompt = "Tipo de Documento", .label = T, .field = "TIPO",
+                  .textItems = {{"DO", "DO-Documento"}, {"PA", "PA-Pasaporte"}}, .perColumn = 1},
+                 {.kind = ControlKind::Entry, .prompt = "Documento:", .label = T, .field = "DOCUMENTO"},
+                 {.kind = ControlKind::Entry, .prompt = "Primer Apellido:", .label = T, .field = "APELLIDO1"},
+                 {.kind = ControlKind::Entry, .prompt = "Segundo Apellido:", .label = T, .field = "APELLIDO2"},
+                 {.kind = ControlKind::Entry, .prompt = "Primer Nombre:", .label = T, .field = "NOMBRE1"},
+                 {.kind = ControlKind::Entry, .prompt = "Segundo Nombre:", .label = T, .field = "NOMBRE2"},
+                 {.kind = ControlKind::Entry, .prompt = "Fecha Nac:", .label = T, .field = "FECHANAC"},
+                 {.kind = ControlKind::Entry, .prompt = "Domicilio:", .label = T, .field = "DOMICILIO"},
+                 {.kind = ControlKind::Combo, .prompt = "Departamento:", .label = T, .field = "DEPARTAMENTO",
+                  .textItems = departamentos()},
+                 // Typed with up to 20 characters; a longer stored number is
+                 // kept unless the user edits it.
+                 {.kind = ControlKind::Entry, .prompt = "Telefono:", .label = T, .field = "TELEFONO",
+                  .picture = "@s20"}}}},
       .width = 400,
       .height = 300,
-      .below = {{.kind = ControlKind::Options, .prompt = "Sexo", .name = "TRA:SEXO", .label = T, .field = "SEXO",
-                 .items = fieldChoices(T, "SEXO")->numbers},
-                {.kind = ControlKind::Options, .prompt = "Nacionalidad", .name = "TRA:NACIONALIDAD", .label = T,
-                 .field = "NACIONALIDAD", .items = fieldChoices(T, "NACIONALIDAD")->numbers,
-                 .sameRow = true},
+      .below = {{.kind = ControlKind::Options, .prompt = "Sexo", .label = T, .field = "SEXO",
+                 .items = {{1, "Masculino"}, {2, "Femenino"}}},
+                {.kind = ControlKind::Options, .prompt = "Nacionalidad", .label = T, .field = "NACIONALIDAD",
+                 .items = {{1, "Uruguayo"}, {2, "Legalizado"}, {3, "Extranjero"}}, .sameRow = true},
                 {.kind = ControlKind::Sheet, .prompt = "", .name = "SHEET2", .sameRow = true,
                  .children = {{.kind = ControlKind::Tab, .prompt = "Empresas en las que Trabaja", .name = "TAB2",
                                .children = {{.kind = ControlKind::List, .prompt = "", .name = "BROWSETRABEMPRE",
@@ -85,8 +83,10 @@ FichaTrabajadores::FichaTrabajadores(Workspace& ws, Request request, QWidget* pa
 bool FichaTrabajadores::hasDocument() {
   if (!takeScreen()) return false;
   const Trabajadores& t = workspace().rec<Label::Trabajadores>();
+  // What is missing is named: the type, or the number.
   if (t.TIPO.isEmpty() || t.DOCUMENTO.isEmpty()) {
-    workspace().message(QStringLiteral("ATENCION"), QStringLiteral("Debe Indicar el Documento"));
+    workspace().message(QStringLiteral("ATENCION"), t.TIPO.isEmpty() ? QStringLiteral("Debe Indicar el Tipo de Documento")
+                                                                     : QStringLiteral("Debe Indicar el Documento"));
     if (QWidget* w = control(t.TIPO.isEmpty() ? QStringLiteral("TRA:TIPO:1") : QStringLiteral("TRA:DOCUMENTO")))
       w->setFocus();
     return false;

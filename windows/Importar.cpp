@@ -65,6 +65,8 @@ Importar::Importar(std::unique_ptr<Workspace> ws, QWidget* parent) : Window(pare
   outer->addLayout(row);
 
   auto* buttons = new QHBoxLayout;
+  // Room for the focus mark on the left of each button.
+  buttons->setSpacing(du.px(10));
   buttons->addStretch(1);
   m_import = new QPushButton(QStringLiteral("&Importar"), this);
   m_import->setObjectName(QStringLiteral("Importar"));

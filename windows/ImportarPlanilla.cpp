@@ -34,7 +34,8 @@ ImportarPlanilla::ImportarPlanilla(std::unique_ptr<Workspace> ws, QWidget* paren
   outer->addWidget(text);
 
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(du.px(4));
+  // Room for the focus mark on the left of each entry and button.
+  grid->setHorizontalSpacing(du.px(10));
   auto entry = [&](int row, const QString& prompt, const QString& name, int maxLength) {
     auto* label = new QLabel(prompt, this);
     auto* e = new QLineEdit(this);
@@ -60,6 +61,7 @@ ImportarPlanilla::ImportarPlanilla(std::unique_ptr<Workspace> ws, QWidget* paren
   outer->addLayout(grid);
 
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(du.px(10));
   buttons->addStretch(1);
   m_add = new QPushButton(QStringLiteral("Agregar Líneas"), this);
   m_add->setObjectName(QStringLiteral("AgregarLineas"));

@@ -9,9 +9,9 @@ namespace {
 
 std::vector<ColumnDecl> companyColumns() {
   return {
-      {"BPS", 60, Qt::AlignLeft, "BPS", "@s14"},
-      {"RUT", 60, Qt::AlignLeft, "RUT", "@s14"},
-      {"Nombre", 168, Qt::AlignLeft, "NOMBRE", "@s40"},
+      {"BPS", 60, Qt::AlignLeft, "BPS"},
+      {"RUT", 60, Qt::AlignLeft, "RUT"},
+      {"Nombre", 168, Qt::AlignLeft, "NOMBRE"},
   };
 }
 
@@ -63,18 +63,18 @@ const ListDecl& browseTrabajadores() {
       .title = "Trabajadores",
       .label = Label::Trabajadores,
       .status = "Browsing the Trabajadores file",
-      .columns = {{"Pais", 28, Qt::AlignRight, "PAIS", "@n6", Qt::AlignCenter},
-                  {"Tipo", 20, Qt::AlignLeft, "TIPO", "@s2"},
-                  {"Documento", 68, Qt::AlignLeft, "DOCUMENTO", "@s16"},
-                  {"Apellido 1", 125, Qt::AlignLeft, "APELLIDO1", "@s30"},
-                  {"Apellido 2", 125, Qt::AlignLeft, "APELLIDO2", "@s30"},
-                  {"Nombre 1", 125, Qt::AlignLeft, "NOMBRE1", "@s30"},
-                  {"Nombre 2", 125, Qt::AlignLeft, "NOMBRE2", "@s30", Qt::AlignCenter},
-                  {"Fecha Nac", 46, Qt::AlignRight, "FECHANAC", "@d6", Qt::AlignCenter},
-                  {"Sexo", 28, Qt::AlignRight, "SEXO", "@n6", Qt::AlignCenter},
-                  {"Nacionalidad", 50, Qt::AlignRight, "NACIONALIDAD", "@n6", Qt::AlignCenter},
-                  {"Domicilio", 320, Qt::AlignRight, "DOMICILIO", "@s80", Qt::AlignLeft},
-                  {"Departamento", 65, Qt::AlignLeft, "DEPARTAMENTO", "@s15", Qt::AlignCenter},
+      .columns = {{"Pais", 28, Qt::AlignRight, "PAIS", nullptr, Qt::AlignCenter},
+                  {"Tipo", 20, Qt::AlignLeft, "TIPO"},
+                  {"Documento", 68, Qt::AlignLeft, "DOCUMENTO"},
+                  {"Apellido 1", 125, Qt::AlignLeft, "APELLIDO1"},
+                  {"Apellido 2", 125, Qt::AlignLeft, "APELLIDO2"},
+                  {"Nombre 1", 125, Qt::AlignLeft, "NOMBRE1"},
+                  {"Nombre 2", 125, Qt::AlignLeft, "NOMBRE2", nullptr, Qt::AlignCenter},
+                  {"Fecha Nac", 46, Qt::AlignRight, "FECHANAC", nullptr, Qt::AlignCenter},
+                  {"Sexo", 28, Qt::AlignRight, "SEXO", nullptr, Qt::AlignCenter},
+                  {"Nacionalidad", 50, Qt::AlignRight, "NACIONALIDAD", nullptr, Qt::AlignCenter},
+                  {"Domicilio", 320, Qt::AlignRight, "DOMICILIO", nullptr, Qt::AlignLeft},
+                  {"Departamento", 65, Qt::AlignLeft, "DEPARTAMENTO", nullptr, Qt::AlignCenter},
                   // The field holds 30; the list shows the first 20.
                   {"Telefono", 80, Qt::AlignLeft, "TELEFONO", "@s20", Qt::AlignCenter}},
       .tabs = {{"Por Documento", Trabajadores::CLAVEPAISTIPODOCUMENTO.index, "PAIS"},

@@ -33,6 +33,8 @@ PidoMes::PidoMes(Workspace& ws, QWidget* parent) : Window(parent), m_ws(ws) {
   outer->setContentsMargins(du.px(14), du.py(8), du.px(8), du.py(8));
   outer->setSpacing(du.py(6));
   auto* row = new QHBoxLayout;
+  // Room for the focus mark between the prompt and the entry.
+  row->setSpacing(du.px(10));
   auto* prompt = new QLabel(QStringLiteral("Mes a Crear :"), this);
   m_entry = new QLineEdit(this);
   m_entry->setObjectName(QStringLiteral("G:MES"));

@@ -30,7 +30,7 @@ TEST_F(CodeMenuTest, theCodeTablesFollowTheMaintenanceEntriesAfterASeparator) {
   ASSERT_NE(m, nullptr);
   QStringList entries;
   for (QAction* a : m->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  EXPECT_EQ(entries, QStringList({"Empresas", "-", "Trabajadores", "-", "Paises", "Categorias", "Causales de Baja"}));
+  EXPECT_EQ(entries, QStringList({"&Empresas", "-", "&Trabajadores", "-", "&Paises", "&Categorias", "Causales de &Baja"}));
 }
 
 TEST_F(CodeMenuTest, eachEntryOpensItsMaintenanceListOnAWorkspaceOfItsOwn) {

@@ -68,7 +68,7 @@ TEST(DeclarationEndToEnd, EnteredThroughTheWindowsGeneratedAndVerified) {
     w->innerList(QStringLiteral("BROWSETRABEMPRE"))->insert();
     FormWindow* link = test::shownWindow<FormWindow>(QStringLiteral("FichaTrabEmpre"));
     ASSERT_NE(link, nullptr);
-    test::chooseInNextList(0);
+    // The one company with that BPS.
     test::type(link, "TEM:BPS", "2143256");
     test::type(link, "TEM:INGRESO", "01/03/2010");
     test::click(link, "OK");

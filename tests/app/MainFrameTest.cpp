@@ -48,28 +48,28 @@ TEST_F(MainFrameTest, FrameCarriesTitleAndEveryMenuEntry) {
   EXPECT_FALSE(frame->windowIcon().isNull());
   QStringList menus;
   for (QAction* a : frame->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"Archivo", "&Edición", "Declaraciones", "Mantenimiento", "Utiles", "&Window", "Ayuda"}));
+  EXPECT_EQ(menus, QStringList({"&Archivo", "&Edición", "&Declaraciones", "&Mantenimiento", "&Utiles", "&Window", "A&yuda"}));
   struct Entry {
     const char* name;
     const char* label;
     const char* help;
   };
   const Entry entries[] = {
-      {"PRINTSETUP", "Configurar Impresora", "Setup printer"},
-      {"EXIT", "Salir", "Exit this application"},
-      {"CUT", "Cortar", "Cut Selection To Clipboard"},
-      {"COPY", "Copiar", "Copy Selection To Clipboard"},
-      {"PASTE", "Pegar", "Paste From Clipboard"},
-      {"BROWSEDECLARACION", "Declaraciones mensuales", "Browse Declaraciones mensuales"},
-      {"BROWSEEMPRESA", "Empresas", "Browse Regsitro de la Empresa"},
-      {"BROWSETRABAJADORES", "Trabajadores", "Browse Tabla de Trabajadores"},
-      {"UTILESIMPORTAR", "Importar", ""},
-      {"UTILESIMPORTARPLANILLA", "Importar Planilla", ""},
-      {"UTILESCARPETA", "Carpeta de Datos...", "Abrir otra carpeta de datos"},
+      {"PRINTSETUP", "&Configurar Impresora", "Setup printer"},
+      {"EXIT", "&Salir", "Exit this application"},
+      {"CUT", "Cor&tar", "Cut Selection To Clipboard"},
+      {"COPY", "&Copiar", "Copy Selection To Clipboard"},
+      {"PASTE", "&Pegar", "Paste From Clipboard"},
+      {"BROWSEDECLARACION", "&Declaraciones mensuales", "Browse Declaraciones mensuales"},
+      {"BROWSEEMPRESA", "&Empresas", "Browse Regsitro de la Empresa"},
+      {"BROWSETRABAJADORES", "&Trabajadores", "Browse Tabla de Trabajadores"},
+      {"UTILESIMPORTAR", "&Importar", ""},
+      {"UTILESIMPORTARPLANILLA", "Importar &Planilla", ""},
+      {"UTILESCARPETA", "Carpeta de &Datos...", "Abrir otra carpeta de datos"},
       {"TILE", "T&ile", "Arrange multiple opened windows"},
       {"CASCADE", "&Cascade", "Arrange multiple opened windows"},
       {"ARRANGE", "&Arrange Icons", "Arrange the icons for minimized windows"},
-      {"AYUDAACERCADE", "Acerca de ..", ""},
+      {"AYUDAACERCADE", "&Acerca de ..", ""},
   };
   for (const Entry& e : entries) {
     QAction* a = action(e.name);

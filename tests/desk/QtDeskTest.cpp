@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiScript.h"
@@ -166,6 +168,68 @@ TEST(QtDesk, OpenDocumentMapsTheOpenerToDesktopCodes) {
     desk.setOpenCommand(QString::fromLatin1(c.command));
     EXPECT_EQ(desk.openDocument(c.path), c.expected) << c.command << " " << c.path.toStdString();
   }
+}
+
+// The outcome of opening a document is known before the program takes
+// input again: what is typed meanwhile reaches nothing, and the message for
+// a file no program opens comes at once, under the program's caption,
+// without an icon (a message without a caption or icon of its own).
+TEST(QtDesk, OpeningADocumentTellsItsOutcomeBeforeTakingInputAgain) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("BPS-052014.txt");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QString opener = dir.filePath("opener");
+  QFile o(opener);
+  ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+  o.write("#!/bin/sh\nsleep 0.4\nexit 3\n");  // a second of searching, then no program
+  o.close();
+  ASSERT_TRUE(o.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner));
+
+  QWidget window;
+  auto* typing = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  desk.setOpenCommand(opener);
+  // The user moves on while the desktop looks for a program.
+  QTimer::singleShot(100, typing, [typing] { QTest::keyClicks(typing, "abc"); });
+  QString caption, text, typedBefore;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  test::whenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    typedBefore = typing->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  openDocumentOrTell(desk, file);
+  EXPECT_EQ(caption, desk.caption());
+  EXPECT_TRUE(caption.startsWith("Declaraciones Juradas - VANTU"));
+  EXPECT_EQ(text, QStringLiteral("No program associated with this file\n") + file);
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(typedBefore, "");
+  EXPECT_EQ(typing->text(), "");
+}
+
+// A message box is wide enough for its caption on a desktop's title bar.
+TEST(QtDesk, AMessageIsWideEnoughForItsCaption) {
+  QtDesk desk;
+  int width = 0, wanted = 0;
+  test::whenModal([&](QWidget* w) {
+    QFont bold = w->font();
+    bold.setBold(true);
+    wanted = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Generacion de Archivo VANTU")) + 100;
+    width = w->width();
+    qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
+  });
+  desk.ask(QStringLiteral("Generacion de Archivo VANTU"), QStringLiteral("Desea ?"), Yes | No, No);
+  EXPECT_GE(width, wanted);
 }
 
 TEST(QtDesk, WaitCursorNests) {

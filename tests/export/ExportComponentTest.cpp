@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "export/ExportComponent.h"
@@ -159,6 +160,32 @@ TEST(QtExportDialog, ChoosingAFormatGivesTheNameItsSuffix) {
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->format, ExportFormat::Excel);
   EXPECT_EQ(choice->path, QStringLiteral("/datos/empresas.xlsx"));
+}
+
+// The formats are an option group: the dialog opens on the format chosen
+// last, the arrows choose the format they move to (the name takes its
+// suffix), and what Enter accepts is the format shown checked.
+TEST(QtExportDialog, TheArrowsChooseTheFormat) {
+  ScriptedDesk desk;
+  QtExportDialog dialog(desk, nullptr);
+  QTimer::singleShot(0, [] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* excel = w->findChild<QRadioButton*>(QStringLiteral("EXCEL"));
+    EXPECT_EQ(QApplication::focusWidget(), excel);
+    QTest::keyClick(excel, Qt::Key_Down);
+    auto* word = w->findChild<QRadioButton*>(QStringLiteral("WORD"));
+    EXPECT_EQ(QApplication::focusWidget(), word);
+    EXPECT_TRUE(word->isChecked());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ARCHIVO"))->text(), QStringLiteral("/datos/empresas.docx"));
+    QTest::keyClick(word, Qt::Key_Return);
+  });
+  const auto choice = dialog.choose("Empresas", parseFormats("HTML|EXCEL|WORD|ASCII|XML|PRT|"),
+                                    ExportFormat::Excel, "/datos/empresas.xlsx");
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->format, ExportFormat::Word);
+  EXPECT_EQ(choice->path, QStringLiteral("/datos/empresas.docx"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "listform/FormRegistry.h"
 #include "listform/FormWindow.h"
+#include "tests/support/FormDriving.h"
 #include "tests/support/GuiScript.h"
 #include "listform/ListWindow.h"
 #include "data/Relations.h"
@@ -222,11 +223,12 @@ class FormMachinery : public ::testing::Test {
   static QLineEdit* entry(FormWindow& f, const char* name) {
     return qobject_cast<QLineEdit*>(f.control(QString::fromLatin1(name)));
   }
+  // Types into the entry and leaves it with Tab, which accepts it.
   static void type(QLineEdit* e, const QString& text) {
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
+    test::leave(e);
   }
   static QStringList rows(ListWindow* l) {
     QStringList out;
@@ -505,18 +507,21 @@ TEST_F(FormMachinery, AViewedRecordsDetailOpensForViewingOnly) {
   EXPECT_EQ(storedLinks().size(), 3);
 }
 
-TEST_F(FormMachinery, ReturnOnAReadOnlyEntryDoesNotReactAndHistoryLeavesItAlone) {
+TEST_F(FormMachinery, LeavingAReadOnlyEntryDoesNotReactAndHistoryLeavesItAlone) {
   readWorker("111");
   ws->history(Label::Trabajadores).assign(labelDef(Label::Trabajadores).size, 0);
   clearRecord(labelDef(Label::Trabajadores), ws->history(Label::Trabajadores).data());
   WorkerForm f(*ws, Request::Change);
   f.show();
   QLineEdit* doc = entry(f, "TRA:DOCUMENTO");
-  doc->setReadOnly(true);
+  // Typed into, then made read-only (as a key is once a detail exists).
   doc->setFocus();
+  QTest::keyClick(doc, Qt::Key_End);
+  QTest::keyClicks(doc, "9");
+  doc->setReadOnly(true);
   QTest::keyClick(doc, Qt::Key_H, Qt::ControlModifier);
-  QTest::keyClick(doc, Qt::Key_Return);
-  EXPECT_EQ(doc->text(), "111");
+  EXPECT_EQ(doc->text(), "1119");
+  test::leave(doc);
   EXPECT_EQ(ws->rec<Label::Trabajadores>().DOCUMENTO.toQString(), "111");
   EXPECT_EQ(f.calls, QStringList{"opened"});
 }

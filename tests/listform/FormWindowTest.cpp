@@ -11,6 +11,7 @@
 #include "tests/support/Companies.h"
 #include "windows/FichaEmpresa.h"
 #include "windows/Forms.h"
+#include "tests/support/FormDriving.h"
 #include "tests/support/GuiScript.h"
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
@@ -117,7 +118,7 @@ TEST(FormWindow, ControlsAreAcceptedOnlyWhenTheUserChangesThem) {
   name->setText("puesto por el programa");
   bps->setFocus();
   QTest::keyClicks(bps, "123");
-  QTest::keyClick(bps, Qt::Key_Return);
+  test::leave(bps);
   EXPECT_EQ(f.reactions, QStringList{"EMP:BPS"});
   EXPECT_EQ(ws->rec<Label::Empresa>().BPS, "123");
   QTest::mouseClick(qobject_cast<QPushButton*>(f.control("BUTTON1")), Qt::LeftButton);
@@ -133,6 +134,40 @@ TEST(FormWindow, SavePassRunsEveryReactionInWindowOrder) {
   f.accept();
   EXPECT_EQ(f.reactions, QStringList({"EMP:BPS saving", "EMP:NOMBRE saving"}));
   EXPECT_EQ(f.response(), Response::Completed);
+}
+
+// Enter is "&Aceptar" wherever the focus stands in the form (an entry, as
+// typed, with its reaction run once in the save pass), but on a focused
+// button it presses that button.
+TEST(FormWindow, EnterAcceptsTheFormAndPressesAFocusedButton) {
+  test::TestFolder folder;
+  auto ws = folder.workspace();
+  {
+    RecordingForm f(*ws, Request::Insert);
+    f.show();
+    auto* ok = qobject_cast<QPushButton*>(f.control("OK"));
+    EXPECT_TRUE(ok->isDefault());
+    auto* bps = qobject_cast<QLineEdit*>(f.control("EMP:BPS"));
+    bps->setFocus();
+    QTest::keyClicks(bps, "700");
+    QTest::keyClick(bps, Qt::Key_Return);
+    EXPECT_EQ(f.reactions, QStringList({"EMP:BPS saving", "EMP:NOMBRE saving"}));
+    EXPECT_EQ(f.response(), Response::Completed);
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().BPS = "700";
+    EXPECT_TRUE(ws->fetch(Label::Empresa, Empresa::CLAVEBPSRUT));
+  }
+  {
+    RecordingForm f(*ws, Request::Insert);
+    f.show();
+    auto* cancel = qobject_cast<QPushButton*>(f.control("Cancel"));
+    qobject_cast<QLineEdit*>(f.control("EMP:BPS"))->setText("701");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_TRUE(f.hasFinished());
+    EXPECT_EQ(f.response(), Response::Cancelled);
+    EXPECT_TRUE(f.reactions.isEmpty());
+  }
 }
 
 TEST(FormWindow, ViewMakesEntriesReadOnlyAndLookUpsDisabled) {

@@ -55,7 +55,7 @@ TEST(DeskPreview, printsFromTheProgramsPreviewer) {
   o.printer = &printer;
   const ImprimeResult r = ImprimeDeclaracion(ws, o).run();
   EXPECT_TRUE(r.completed);
-  EXPECT_EQ("Imprime:Declaracion", shownTitle);
+  EXPECT_EQ("Declaración Jurada", shownTitle);
   EXPECT_EQ(2, shownPages);
   EXPECT_EQ(std::vector<int>({0, 1, 0, 1}), printer.sent);  // two collated copies
 }

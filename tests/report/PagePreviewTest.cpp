@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -71,6 +72,28 @@ TEST(PagePreview, pagesThroughZoomsAndAsksToPrint) {
     QTest::mouseClick(child<QPushButton>(d, "PRINT"), Qt::LeftButton);
   });
   EXPECT_TRUE(print);
+}
+
+// Upright pages of 8.27 by 11.69 inches, the declaration's.
+class UprightPages : public NotingPages {
+ public:
+  UprightPages() : NotingPages(2) {}
+  QSizeF pageSizeInches() const override { return {8.27, 11.69}; }
+};
+
+// The preview opens inside the screen's working area, as wide as its page
+// (with the tool row and the scroll bar), and says the title it is given.
+TEST(PagePreview, opensInsideTheWorkingAreaAtThePagesWidth) {
+  UprightPages pages;
+  withPreview(pages, [&](QDialog& d) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(d.frameGeometry())) << d.frameGeometry().width() << "x" << d.frameGeometry().height();
+    auto* view = child<QWidget>(d, "PAGEVIEW");
+    EXPECT_GE(d.width(), std::min(view->width(), area.width()));
+    EXPECT_LE(d.width(), std::max(view->width() + 80, d.minimumSizeHint().width()));
+    EXPECT_EQ(d.windowTitle(), "Imprime:Declaracion");
+    QTest::mouseClick(child<QPushButton>(d, "CLOSE"), Qt::LeftButton);
+  });
 }
 
 TEST(PagePreview, closingDoesNotPrint) {

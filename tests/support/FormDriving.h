@@ -1,9 +1,11 @@
 #pragma once
 
-// Driving forms as a user does: typing into entries (accepted with Return),
+// Driving forms as a user does: typing into entries (accepted by leaving
+// them with Tab; Enter is the form's "&Aceptar"),
 // clicking radio buttons and buttons, choosing in a modal look-up list.
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,17 @@
 
 namespace vt::test {
 
+// Leaves the entry with Tab, which accepts what was typed in it. Where the
+// window is not the active one the focus cannot move on: the entry is left
+// all the same, as the focus would leave it.
+inline void leave(QLineEdit* e) {
+  QTest::keyClick(e, Qt::Key_Tab);
+  if (!e->window()->isActiveWindow()) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(e, &out);
+  }
+}
+
 inline QLineEdit* entry(QWidget* form, const char* name) {
   auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(name));
   EXPECT_NE(e, nullptr) << name;
@@ -27,7 +40,8 @@ inline QString shown(QWidget* form, const char* name) {
   return e ? e->text() : QString();
 }
 
-// Replaces the entry's text by typing, then Return accepts it.
+// Replaces the entry's text by typing, then Tab leaves it, which accepts
+// it.
 inline void type(QWidget* form, const char* name, const QString& text) {
   QLineEdit* e = entry(form, name);
   if (!e) return;
@@ -35,7 +49,7 @@ inline void type(QWidget* form, const char* name, const QString& text) {
   e->selectAll();
   if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
   else QTest::keyClicks(e, text);
-  QTest::keyClick(e, Qt::Key_Return);
+  leave(e);
 }
 
 inline void click(QWidget* form, const char* name) {

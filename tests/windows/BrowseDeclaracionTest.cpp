@@ -514,3 +514,26 @@ TEST_F(PidoMesTest, ShowsTheMonthEnteredTheTimeBeforeAndItsCloseBoxActsAsSiguien
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// Each button of the list answers to a letter of its own (Alt and the
+// letter), "Imprimir", "Generar Archivo" and "Copiar Declaración" too.
+TEST_F(BrowseDeclaracionTest, EveryButtonHasALetterOfItsOwn) {
+  ListWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  QString letters;
+  for (QPushButton* b : w->findChildren<QPushButton*>()) {
+    if (!b->isVisibleTo(w)) continue;
+    const qsizetype at = b->text().indexOf(u'&');
+    ASSERT_GE(at, 0) << b->text().toStdString();
+    const QChar l = b->text().at(at + 1).toLower();
+    EXPECT_FALSE(letters.contains(l)) << b->text().toStdString();
+    letters += l;
+  }
+  EXPECT_EQ(letters.size(), 8);
+}
+
+}  // namespace
+}  // namespace vt

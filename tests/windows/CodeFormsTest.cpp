@@ -13,6 +13,7 @@
 #include "tests/support/CodeRecords.h"
 #include "listform/FormRegistry.h"
 #include "windows/Forms.h"
+#include "tests/support/FormDriving.h"
 #include "tests/support/GuiScript.h"
 #include "listform/ListWindow.h"
 #include "tests/support/TestFolder.h"
@@ -114,7 +115,7 @@ TEST(CodeDeclarations, everyFieldKeyLocatorAndFormTheyNameExists) {
     const LabelDef& l = labelDef(f->label);
     for (const ControlDecl& c : f->tabs.front().controls) {
       EXPECT_GE(l.fieldIndex(c.field), 0) << f->name << " " << c.field;
-      EXPECT_EQ(QString::fromLatin1(c.name), QStringLiteral("%1:%2").arg(l.prefix, c.field)) << f->name;
+      EXPECT_EQ(controlName(c), QStringLiteral("%1:%2").arg(l.prefix, c.field)) << f->name;
     }
   }
 }
@@ -244,12 +245,13 @@ TEST_F(CodeFormsTest, theFormRefusesWhatTheFileCannotHoldAndStaysOpen) {
   const Case cases[] = {
       {"", "Nombre", "ATENCION / Debe Indicar el Codigo", "PAI:CODPAIS"},
       {"0", "Nombre", "ATENCION / Debe Indicar el Codigo", "PAI:CODPAIS"},
-      {"65536", "Nombre", "ATENCION / El Codigo debe ser un numero entre 1 y 65535", "PAI:CODPAIS"},
-      {"65537", "Nombre", "ATENCION / El Codigo debe ser un numero entre 1 y 65535", "PAI:CODPAIS"},
-      {"-4", "Nombre", "ATENCION / El Codigo debe ser un numero entre 1 y 65535", "PAI:CODPAIS"},
-      {"3.5", "Nombre", "ATENCION / El Codigo debe ser un numero entre 1 y 65535", "PAI:CODPAIS"},
+      {"65536", "Nombre", "ATENCION / El valor debe estar entre 1 y 65535", "PAI:CODPAIS"},
+      {"65537", "Nombre", "ATENCION / El valor debe estar entre 1 y 65535", "PAI:CODPAIS"},
+      {"-4", "Nombre", "ATENCION / El valor debe estar entre 1 y 65535", "PAI:CODPAIS"},
+      {"3.5", "Nombre", "ATENCION / El valor debe ser un número entero", "PAI:CODPAIS"},
+      {"xyz", "Nombre", "ATENCION / El valor no es un número", "PAI:CODPAIS"},
       {"7", "   ", "ATENCION / Debe Indicar el Nombre", "PAI:PAIS"},
-      {"7", QStringLiteral(u"País 名"), "ATENCION / El Nombre tiene caracteres que no se pueden guardar", "PAI:PAIS"},
+      {"7", QStringLiteral(u"País 名"), "ATENCION / El texto tiene caracteres que no se pueden guardar", "PAI:PAIS"},
   };
   addCodes(Label::Paises, {{1, "Uruguay"}});
   for (const Case& c : cases) {
@@ -264,7 +266,9 @@ TEST_F(CodeFormsTest, theFormRefusesWhatTheFileCannotHoldAndStaysOpen) {
     EXPECT_EQ(folder.desk.lines(), QStringList{QString::fromUtf8(c.said)}) << c.code.toStdString();
     ASSERT_EQ(form("FichaPaises"), f) << c.code.toStdString();
     EXPECT_EQ(f->focusWidget(), entry(f, c.focused)) << c.code.toStdString();
-    EXPECT_EQ(entry(f, "PAI:CODPAIS")->text(), c.code);
+    // A value the entry cannot take gives way to the one it had (none, 0).
+    const bool refusedCode = QString::fromUtf8(c.said).contains("El valor");
+    EXPECT_EQ(entry(f, "PAI:CODPAIS")->text(), refusedCode ? QStringLiteral("0") : c.code);
     f->cancel();
     EXPECT_EQ(stored(Label::Paises), QStringList{"1 Uruguay"}) << c.code.toStdString();
   }
@@ -295,6 +299,44 @@ TEST_F(CodeFormsTest, theLargestCodeIsAcceptedAndAnExistingOneIsADuplicate) {
     EXPECT_EQ(stored(Label::CausalBaja), c.after) << c.code;
     if (FormWindow* still = form("FichaCausaBaja")) still->cancel();
   }
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// A bad code gets one message, the same on leaving the entry and at
+// "&Aceptar" (Enter), and the range it names is the range accepted.
+TEST_F(CodeFormsTest, aBadCodeIsToldOnceAndAlikeOnTabAndAtAceptar) {
+  addCodes(Label::Paises, {{1, "Uruguay"}});
+  for (const QString& typed : {QStringLiteral("70000"), QStringLiteral("xyz"), QStringLiteral("-3")}) {
+    const QString said = typed == "xyz" ? QStringLiteral("ATENCION / El valor no es un número")
+                                        : QStringLiteral("ATENCION / El valor debe estar entre 1 y 65535");
+    auto w = list(mantenimientoPaises());
+    QTest::mouseClick(w->button(ButtonRole::Insert), Qt::LeftButton);
+    FormWindow* f = form("FichaPaises");
+    ASSERT_NE(f, nullptr);
+    entry(f, "PAI:PAIS")->setText("Nombre");
+    folder.desk.messages.clear();
+    QLineEdit* code = entry(f, "PAI:CODPAIS");
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, typed);
+    test::leave(code);
+    EXPECT_EQ(folder.desk.lines(), QStringList{said}) << typed.toStdString();
+    folder.desk.messages.clear();
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, typed);
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(folder.desk.lines(), QStringList{said}) << typed.toStdString();
+    EXPECT_EQ(form("FichaPaises"), f);
+    f->cancel();
+  }
+  // Nothing was stored.
+  EXPECT_EQ(stored(Label::Paises), QStringList{"1 Uruguay"});
 }
 
 }  // namespace

@@ -344,3 +344,38 @@ TEST_F(FichaDeclaraTraTest, TheFormAndAddLinesTakeTheSameOptionValues) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// What cannot be typed in looks so: the tickets of a month before 2014,
+// the declaration's key and the descriptions have the window's colour
+// behind them, the amounts and codes that can be typed the entries' own;
+// numbers stand to the right, as in the lists, and a zero amount reads
+// "0.00".
+TEST_F(FichaDeclaraTraTest, EntriesThatCannotBeTypedInLookReadOnlyAndNumbersStandRight) {
+  auto f = openNew(sample::month(12, 2013));
+  const QColor window = f->palette().color(QPalette::Window);
+  const QColor base = f->palette().color(QPalette::Base);
+  ASSERT_NE(window, base);
+  auto back = [&](const char* name) { return test::entry(f.get(), name)->palette().color(QPalette::Base); };
+  for (const char* name : {"DTRA:TOTALTICKETS", "DTRA:MES", "DTRA:BPS", "TRA:APELLIDO1", "L:TRABAJADOR"}) {
+    EXPECT_TRUE(test::entry(f.get(), name)->isReadOnly()) << name;
+    EXPECT_EQ(back(name), window) << name;
+  }
+  for (const char* name : {"DTRA:HABERES", "DTRA:PAIS", "DTRA:DOCUMENTO"}) EXPECT_EQ(back(name), base) << name;
+  for (const char* name : {"DTRA:HABERES", "DTRA:OTROSHABERES", "DTRA:APORTACION", "DTRA:PAIS", "DTRA:JORNALES"})
+    EXPECT_TRUE(test::entry(f.get(), name)->alignment() & Qt::AlignRight) << name;
+  EXPECT_FALSE(test::entry(f.get(), "DTRA:DOCUMENTO")->alignment() & Qt::AlignRight);
+  EXPECT_EQ(test::shown(f.get(), "DTRA:OTROSHABERES"), "0.00");
+  EXPECT_EQ(test::shown(f.get(), "L:EMPRESA"), "0.00");
+  f->cancel();
+  // From January 2014 the tickets can be typed, and look it.
+  auto g = openNew(sample::month(1, 2014));
+  EXPECT_FALSE(test::entry(g.get(), "DTRA:TOTALTICKETS")->isReadOnly());
+  EXPECT_EQ(test::entry(g.get(), "DTRA:TOTALTICKETS")->palette().color(QPalette::Base), base);
+  g->cancel();
+}
+
+}  // namespace
+}  // namespace vt

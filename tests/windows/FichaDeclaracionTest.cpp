@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -443,6 +444,46 @@ TEST_F(FichaDeclaracionTest, ANewDeclarationShowsAndCountsTheLinesItsKeyAlreadyH
   EXPECT_EQ(after.CANT, 2);
   EXPECT_DOUBLE_EQ(after.TOTALIMPONIBLE, 1300);
   EXPECT_DOUBLE_EQ(after.TOTALAPORTACION, 51.5);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// A new declaration has no RUT read yet: the one company with the BPS
+// typed is taken, no list; where several companies share the BPS, the list
+// opens at the first of them.
+TEST_F(FichaDeclaracionTest, ABpsTypedWithNoRutTakesItsOnlyCompanyOrOpensTheListAtItsFirst) {
+  auto f = openNew();
+  bool listed = false;  // a list that should not open is closed, and told
+  QTimer::singleShot(2000, f.get(), [&listed] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      listed = true;
+      w->close();
+    }
+  });
+  test::type(f.get(), "DEC:BPS", "2143256");
+  EXPECT_FALSE(listed);
+  EXPECT_EQ(test::shown(f.get(), "DEC:RUT"), "210000000012");
+  EXPECT_EQ(ws->rec<Label::Declaracion>().RUT, "210000000012");
+  f->cancel();
+
+  ASSERT_TRUE(sample::store(*ws, Label::Empresa, sample::company("5000", "210000000011", "Norte Sur")));
+  ASSERT_TRUE(sample::store(*ws, Label::Empresa, sample::company("4999", "1", "Anterior")));
+  auto g = openNew();
+  QString first;
+  test::whenModal([&first](QWidget* dialog) {
+    auto* list = dialog->findChild<ListWindow*>();
+    ASSERT_NE(list, nullptr);
+    first = list->model().text(list->current(), 0) + u' ' + list->model().text(list->current(), 1);
+    list->choose();
+  });
+  test::type(g.get(), "DEC:BPS", "5000");
+  EXPECT_EQ(first, "5000 210000000011");
+  EXPECT_EQ(test::shown(g.get(), "DEC:RUT"), "210000000011");
+  g->cancel();
 }
 
 }  // namespace

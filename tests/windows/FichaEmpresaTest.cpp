@@ -165,7 +165,7 @@ TEST_F(FichaEmpresaTest, ViewIsReadOnlyAndWritesNothing) {
   FormWindow f(*ws, fichaEmpresa(), Request::View);
   f.show();
   for (const ControlDecl& c : fichaEmpresa().tabs[0].controls)
-    EXPECT_TRUE(entry(&f, c.name)->isReadOnly()) << c.name;
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(f.control(controlName(c)))->isReadOnly()) << controlName(c).toStdString();
   EXPECT_EQ(entry(&f, "EMP:NOMBRE")->text(), "Mercado Central");
   ok(&f);
   EXPECT_TRUE(f.hasFinished());

@@ -18,6 +18,7 @@
 #include "windows/FichaTrabajadores.h"
 #include "listform/FormWindow.h"
 #include "windows/Forms.h"
+#include "tests/support/FormDriving.h"
 #include "tests/support/GuiScript.h"
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
@@ -141,11 +142,12 @@ class Workers : public ::testing::Test {
   static QLineEdit* entry(FormWindow* f, const char* name) {
     return qobject_cast<QLineEdit*>(f->control(QString::fromLatin1(name)));
   }
+  // Types into the entry and leaves it with Tab, which accepts it.
   static void type(QLineEdit* e, const QString& text) {
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
+    test::leave(e);
   }
   static QStringList column(ListWindow* l, int c) {
     QStringList out;
@@ -301,9 +303,10 @@ TEST_F(Workers, ALinkAddedInChangeModeTakesTheKeyAsStoredAndFollowsTheSave) {
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(ws->rec<Label::TrabEmpre>().DOCUMENTO.toQString(), "222");
-  // A new link has no RUT read yet: the typed BPS opens the list.
-  answerLookUp(1);
+  // A new link has no RUT read yet: the one company with the BPS typed is
+  // taken.
   type(entry(k, "TEM:BPS"), "200");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(entry(k, "TEM:RUT")->text(), "2");
   EXPECT_EQ(entry(k, "EMP:NOMBRE")->text(), "Alfa Ltda");
   k->accept();
@@ -321,7 +324,6 @@ TEST_F(Workers, TheSecondLinkToTheSameCompanyNumberIsRefused) {
   ASSERT_NE(f, nullptr);
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
-  answerLookUp(0);
   type(entry(k, "TEM:BPS"), "100");
   k->accept();
   EXPECT_FALSE(k->hasFinished());
@@ -371,7 +373,7 @@ TEST_F(Workers, ANewWorkerNeedsItsDocumentForTheSaveAndForAgrega) {
   FormWindow* f = open(*l, ButtonRole::Insert);
   ASSERT_NE(f, nullptr);
   QTest::mouseClick(qobject_cast<QPushButton*>(f->control("OK")), Qt::LeftButton);
-  EXPECT_EQ(folder.desk.lines(), QStringList{"ATENCION / Debe Indicar el Documento"});
+  EXPECT_EQ(folder.desk.lines(), QStringList{"ATENCION / Debe Indicar el Tipo de Documento"});
   QTest::mouseClick(f->findChild<QRadioButton*>("TRA:TIPO:1"), Qt::LeftButton);
   QTest::mouseClick(links(f)->button(ButtonRole::Insert), Qt::LeftButton);
   EXPECT_EQ(folder.desk.lines().size(), 2);
@@ -391,7 +393,6 @@ TEST_F(Workers, ACancelledNewWorkerLeavesNoLinkAndItsKeyWasLocked) {
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(ws->rec<Label::TrabEmpre>().DOCUMENTO.toQString(), "555");
-  answerLookUp(0);
   type(entry(k, "TEM:BPS"), "100");
   k->accept();
   ASSERT_EQ(k->response(), Response::Completed);
@@ -415,7 +416,6 @@ TEST_F(Workers, ASavedNewWorkerKeepsItsLinks) {
   entry(f, "TRA:DOCUMENTO")->setText("666");
   FormWindow* k = addLink(f);
   ASSERT_NE(k, nullptr);
-  answerLookUp(1);
   type(entry(k, "TEM:BPS"), "200");
   k->accept();
   ASSERT_EQ(k->response(), Response::Completed);
@@ -464,6 +464,68 @@ TEST_F(Workers, TheWorkersListChoosesAWorkerInSelectMode) {
   EXPECT_EQ(l.response(), Response::Completed);
   EXPECT_EQ(ws->rec<Label::Trabajadores>().DOCUMENTO.toQString(), "333");
   EXPECT_EQ(ws->rec<Label::Trabajadores>().APELLIDO1.toQString(), "Alvarez");
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// A new worker's option groups by keyboard: Tab enters a group with nothing
+// checked on its first button, the arrows check the button they move to
+// (round the group), and a worker whose type was chosen that way is stored
+// with it; a worker without a type is told so by name.
+TEST_F(Workers, TheArrowsChooseInAnOptionGroupAndAMissingTypeIsNamed) {
+  auto l = list();
+  FormWindow* f = open(*l, ButtonRole::Insert);
+  ASSERT_NE(f, nullptr);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  auto* doDoc = f->findChild<QRadioButton*>("TRA:TIPO:1");
+  auto* pa = f->findChild<QRadioButton*>("TRA:TIPO:2");
+  ASSERT_TRUE(doDoc && pa);
+  f->control("BUTTONPAIS")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), doDoc);
+  EXPECT_FALSE(doDoc->isChecked() || pa->isChecked());
+  QTest::keyClick(doDoc, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), pa);
+  EXPECT_TRUE(pa->isChecked());
+  QTest::keyClick(pa, Qt::Key_Down);  // round to the first
+  EXPECT_TRUE(doDoc->isChecked());
+  QTest::keyClick(doDoc, Qt::Key_Up);
+  EXPECT_TRUE(pa->isChecked());
+  // Tab leaves the group and Shift+Tab comes back to the checked button.
+  QTest::keyClick(pa, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), entry(f, "TRA:DOCUMENTO"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), pa);
+
+  // Sex by the arrows as well, then the document and Enter.
+  f->findChild<QRadioButton*>("TRA:SEXO:1")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_TRUE(f->findChild<QRadioButton*>("TRA:SEXO:2")->isChecked());
+  type(entry(f, "TRA:DOCUMENTO"), "444");
+  QTest::keyClick(entry(f, "TRA:DOCUMENTO"), Qt::Key_Return);
+  EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join('\n').toStdString();
+  EXPECT_TRUE(f->hasFinished());
+  EXPECT_TRUE(stored(Label::Trabajadores).contains("444"));
+  ws->clear(Label::Trabajadores);
+  ws->rec<Label::Trabajadores>().PAIS = 0;
+  ws->rec<Label::Trabajadores>().TIPO = "PA";
+  ws->rec<Label::Trabajadores>().DOCUMENTO = "444";
+  ASSERT_TRUE(ws->fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO));
+  EXPECT_EQ(ws->rec<Label::Trabajadores>().SEXO, 2);
+
+  // Without a type: the message names the type.
+  FormWindow* g = open(*l, ButtonRole::Insert);
+  ASSERT_NE(g, nullptr);
+  type(entry(g, "TRA:DOCUMENTO"), "555");
+  QTest::mouseClick(qobject_cast<QPushButton*>(g->control("OK")), Qt::LeftButton);
+  EXPECT_EQ(folder.desk.lines(), QStringList{"ATENCION / Debe Indicar el Tipo de Documento"});
+  EXPECT_FALSE(g->hasFinished());
+  g->cancel();
 }
 
 }  // namespace
