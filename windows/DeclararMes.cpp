@@ -1,5 +1,6 @@
 #include "windows/DeclararMes.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QGridLayout>
@@ -72,7 +73,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   const QDate before = QDate::currentDate().addMonths(-1);
   if (const auto m = makeMonth(before.month(), before.year())) m_mes->setText(monthPicture().formatDate(*m));
   mesLabel->setBuddy(m_mes);
-  auto* carpetaLabel = new QLabel(QStringLiteral("Ca&rpeta de Planillas:"), this);
+  auto* carpetaLabel = new QLabel(QStringLiteral("Carpeta de &Planillas:"), this);
   m_carpeta = new QLineEdit(this);
   m_carpeta->setObjectName(QStringLiteral("L:CARPETA"));
   carpetaLabel->setBuddy(m_carpeta);
@@ -229,7 +230,10 @@ void DeclararMes::run(bool check) {
   if (!r.withoutFile.empty()) summary += QStringLiteral("; %1 sin planilla").arg(r.withoutFile.size());
   if (!r.ignored.empty()) summary += QStringLiteral("; %1 archivos ignorados").arg(r.ignored.size());
   m_summary->setText(summary);
-  m_table->setFocus();
+  // The table takes the keyboard: Enter on a row shows its messages. The
+  // buttons were disabled during the run, so the window may have lost it.
+  if (!QApplication::activeModalWidget()) window()->activateWindow();
+  m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void DeclararMes::exportTable() {
