@@ -93,6 +93,11 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
 AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
                                 const QString& path, const AddLinesOptions& options = {});
 
+// The warning of the lines whose worker lacks data for the file: a line
+// each ("Línea 7: Faltan datos en el trabajador con documento Nro: N
+// (falta: teléfono)"), at most twenty, then how many more.
+QString missingDataWarning(const std::vector<LineGap>& gaps);
+
 // A declaration as the import of a payroll file finds it before asking
 // what to do: whether it is stored and how many lines it holds. `read`
 // fails when it could not be read (the user told).

@@ -276,6 +276,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
       const size_t missing = workersOf(added.gaps);
       row.outcome = missing ? MonthRow::Outcome::CheckedWithErrors : MonthRow::Outcome::Checked;
       row.detail = missing ? workersText(missing) : fileName;
+      if (missing) row.messages << missingDataWarning(added.gaps).section(u'|', 1);
       result.rows.push_back(row);
       continue;
     }

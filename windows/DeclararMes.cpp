@@ -115,7 +115,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   m_summary = new QLabel(this);
   m_summary->setObjectName(QStringLiteral("Resumen"));
   outer->addWidget(m_summary);
-  m_table = new OutcomeTable(declararMesTable(), {56, 56, 110, 70, 26, 56, 50, 60, 200}, this);
+  m_table = new OutcomeTable(declararMesTable(), {50, 50, 100, 60, 26, 56, 48, 70, 200}, this);
   m_table->onOpen = [this](int r) {
     if (r >= 0 && size_t(r) < m_messages.size() && !m_messages[size_t(r)].isEmpty())
       m_ws->message(windowTitle(), m_messages[size_t(r)].join(u'|'), Icon::Information);
@@ -129,7 +129,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   connect(abrir, &QPushButton::clicked, this, &DeclararMes::openFolder);
   connect(salir, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
   new FocusMark(this);
-  setDesignedSize(du.size(400, 220).expandedTo(sizeHint()));
+  setDesignedSize(du.size(560, 300).expandedTo(sizeHint()));
 }
 
 DeclararMes::~DeclararMes() = default;
