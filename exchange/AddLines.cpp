@@ -217,7 +217,18 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   }
   CsvProblems problems;
   PayrollRows rows(ws, target.header, problems);
-  CsvPass pass = read(rows, problems, int(room), tooMany);
+  CsvPass pass;
+  {
+    // The rows are checked against one state of the files, in one read
+    // transaction: each look-up then costs a keyed read, not the locks of
+    // a read of its own.
+    const ReadTransaction reading(ws, {Label::Trabajadores, Label::TrabEmpre, Label::Categorias, Label::CausalBaja});
+    if (!reading.ok()) {
+      r.outcome = AddLinesResult::Outcome::Failed;
+      return r;
+    }
+    pass = read(rows, problems, int(room), tooMany);
+  }
   std::unique_ptr<Progress> progress = std::move(pass.progress);
   if (pass.cancelled) {
     r.outcome = AddLinesResult::Outcome::Cancelled;
