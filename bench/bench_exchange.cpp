@@ -222,7 +222,8 @@ void BM_ImportBare(benchmark::State& state) {
 void BM_Copy(benchmark::State& state) {
   YesDesk desk;
   Workspace ws(fx->source.path(), desk);
-  int step = 0;
+  // Over every repetition: a month copied to before stays copied.
+  static int step = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ws.rec<Label::Declaracion>() = fx->data.head;

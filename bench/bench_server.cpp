@@ -87,6 +87,8 @@ struct Bare {
     c = PQconnectdbParams(keys, values, 1);
     if (PQstatus(c) != CONNECTION_OK) die("connect", c);
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    // As the engine runs its statements: one plan for every value.
+    exec("SET plan_cache_mode = force_generic_plan");
   }
   ~Bare() { PQfinish(c); }
   void exec(const std::string& sql) {

@@ -51,6 +51,9 @@ class Progress {
   // Lets the window handle its pending events. Returns true when the user
   // asked to cancel (the Cancel button or Esc) since the last call.
   virtual bool poll() = 0;
+  // Whether the cancel poll() told of last came from Esc, rather than from
+  // the Cancel button or the window's close box.
+  virtual bool escaped() const { return false; }
 };
 
 // A file dialog's request. Filters are pairs of a name and its patterns

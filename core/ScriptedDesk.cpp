@@ -11,6 +11,7 @@ class ScriptedProgress : public Progress {
   }
   void setPercent(int) override {}
   bool poll() override { return m_desk.polls++ == m_desk.cancelAtPoll; }
+  bool escaped() const override { return m_desk.cancelWithEsc; }
 
  private:
   ScriptedDesk& m_desk;

@@ -39,6 +39,7 @@ class ScriptedDesk : public Desk {
   QStringList opened;            // documents opened
 
   int cancelAtPoll = -1;         // progress poll (0-based, over all) that cancels
+  bool cancelWithEsc = false;    // ... with Esc rather than the Cancel button
   int polls = 0;
   QStringList progressTitles;
   QStringList progressTexts;     // last text lines set, joined by "|"

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/FileModes.h"
 #include "core/Version.h"
 #include "data/RecordStore.h"
+#include "data/Startup.h"
 #include "data/Tally.h"
 #include "data/Workspace.h"
 
@@ -100,6 +102,9 @@ class Snapshot {
         const DiskFile f = DiskFile(i);
         const Status s = probe->openFile(f, true);
         if (s.code == err::NoFile) continue;
+        // A print work file holds nothing but the last print: one that
+        // cannot be read is left out rather than stopping the backup.
+        if (unusablePrintWorkFile(f, s)) continue;
         if (!s) return failed(QStringLiteral("No se puede leer %1").arg(fileName(fileDef(f))), s);
         probe->closeFile(f);
         present.push_back(f);
@@ -215,10 +220,12 @@ BackupResult backUp(const QString& folder, const DataSource& source, const QStri
   const QDateTime when = QDateTime::currentDateTime();
   QString dest;
   if (zipPath.isEmpty()) {
+    const bool made = !QFileInfo::exists(settings.folder);
     if (!QDir().mkpath(settings.folder)) {
       out.status = failureSaying(err::NoAccess, QStringLiteral("No se puede crear la carpeta de copias %1").arg(settings.folder));
       return out;
     }
+    if (made) giveCreatedMode(settings.folder, folder);
     dest = freeName(QDir(settings.folder), when, kind);
   } else {
     dest = QDir::cleanPath(QDir(folder).absoluteFilePath(zipPath));
@@ -317,6 +324,10 @@ BackupResult backUp(const QString& folder, const DataSource& source, const QStri
     bool poll() override { return p.poll(); }
   } zipping(*progress);
   Status s = writeArchive(temp, m, files, &zipping);
+  // The archive holds every record: it gets the mode of what the program
+  // creates before it takes its name.
+  if (s && !giveCreatedMode(temp, folder))
+    s = failureSaying(err::NoAccess, QStringLiteral("No se puede proteger %1").arg(temp));
   if (s) s = syncFile(temp);
   if (s) s = renameDurably(temp, dest);
   if (!s) {

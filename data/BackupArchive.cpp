@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/FileModes.h"
 #include "core/Version.h"
 
 namespace vt {
@@ -336,6 +337,7 @@ StagingFolder::StagingFolder(const QString& parent, const QString& prefix) {
     const QString id = QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 36);
     const QString making = dir.filePath(u'.' + prefix + u'~' + id), name = dir.filePath(u'.' + prefix + u'-' + id);
     if (QFileInfo::exists(name) || !dir.mkdir(making)) continue;
+    giveCreatedMode(making, parent);
     m_lock = ::open(native(QDir(making).filePath(kLockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0 &&
         ::rename(native(making).constData(), native(name).constData()) == 0) {

@@ -57,4 +57,12 @@ Trabajadores workerKeyOf(const Line& line) {
   return w;
 }
 
+// True when two records (lines, workers, links, print lines) name the same
+// worker: the same country and, as the keys compare them, the same
+// document type and document.
+template <class A, class B>
+bool sameWorkerKey(const A& a, const B& b) {
+  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
+}
+
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
 #include "data/SqlBuilder.h"
@@ -32,6 +35,12 @@ constexpr int kLockClass = 0x5654;
 constexpr Oid kInt8 = 20;
 constexpr Oid kText = 25;
 constexpr Oid kFloat8 = 701;
+constexpr Oid kInt8Array = 1016;
+constexpr Oid kTextArray = 1009;
+constexpr Oid kFloat8Array = 1022;
+// Probes of one findEach query: its arrays stay small enough to build and
+// send at once, and a declaration's batch of lines goes in one.
+constexpr size_t kEachChunk = 2048;
 
 QString q(const QString& ident) { return quotedName(ident); }
 QString q(const char* ident) { return quotedName(ident); }
@@ -182,7 +191,12 @@ class PostgresStore final : public RecordStore {
       return said(err::FileSystem, text, detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
     }
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(m_conn, "SET lock_timeout = 0"));
+    // Every statement is prepared once and run many times with values the
+    // planner cannot foresee (a keyset read after the last row, say): with
+    // the values in hand it may choose a scan and a sort over the whole
+    // table, several times slower than the key's index, which the plan for
+    // any value uses.
+    PQclear(PQexec(m_conn, "SET lock_timeout = 0; SET plan_cache_mode = force_generic_plan"));
     return {};
   }
 
@@ -773,6 +787,25 @@ class PostgresStore final : public RecordStore {
   // reading them through needs privileges the program's role does not
   // have), so a damaged key here is one the catalog shows: missing,
   // redefined, or left unusable by a failed build.
+  Status carriesSignature(DiskFile f, bool& signed_) override {
+    signed_ = false;
+    if (Status c = connection(); !c) return c;
+    TableInfo t;
+    if (Status s = tableInfo(f, t); !s) return s;
+    if (!t.exists || !t.engine) return {};
+    Params p;
+    p.add(fileDef(f).table);
+    Result r = prepared(
+        "vt_signature",
+        [this] {
+          return QStringLiteral("SELECT value FROM ") + engineTable() + QStringLiteral(" WHERE file = $1 AND name = 'layout'");
+        },
+        {kText}, p);
+    if (!r.ok()) return failure(r);
+    signed_ = r.rows() == 1 && r.bytes(0, 0) == layoutSignature(fileDef(f)).toUtf8();
+    return {};
+  }
+
   Status checkKeys(DiskFile f) override {
     if (Status r = ready(f); !r) return r;
     TableInfo t;
@@ -1067,6 +1100,139 @@ class PostgresStore final : public RecordStore {
     return {};
   }
 
+  // A batch of probes in few queries. Probes that come in the key's order
+  // over a dense stretch of the file (a declaration's workers, most often)
+  // are answered by one keyset read from the first probe on, as many
+  // records as there are probes, matched by their key values here; the
+  // probes it does not answer (all of them, while such reads have not paid
+  // lately) go in one look-up query.
+  Status findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out) override {
+    out.assign(records.size(), Row{});
+    if (records.empty()) return {};
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    std::vector<size_t> rest;
+    RangeHits& hits = m_rangeHits[{int(f), key.index}];
+    if (hits.skip > 0) {
+      --hits.skip;
+      for (size_t i = 0; i < records.size(); ++i) rest.push_back(i);
+    } else {
+      std::vector<Row> rows;
+      if (Status s = keyset(f, key, Seek::AtOrAfter, records[0], 0, int(records.size()), rows); !s) return s;
+      std::unordered_map<std::string, size_t> first;
+      for (size_t j = 0; j < rows.size(); ++j) {
+        // A row that does not hold its stored values exactly is left to
+        // the server's comparison.
+        if (!rows[j].stored) first.emplace(keyValues(d, k, rows[j].record.data()), j);
+      }
+      size_t answered = 0;
+      for (size_t i = 0; i < records.size(); ++i) {
+        const auto it = first.find(keyValues(d, k, records[i]));
+        if (it == first.end()) {
+          rest.push_back(i);
+          continue;
+        }
+        out[i] = rows[it->second];
+        ++answered;
+      }
+      // Reads that answer fewer than half their probes are set aside for a
+      // few batches, then tried again.
+      hits.skip = answered * 2 >= records.size() ? 0 : 4;
+    }
+    return lookUpEach(f, key, records, rest, out);
+  }
+
+  // The key values of a record as its key's index compares them (texts
+  // folded, trailing blanks removed), each with its length.
+  static std::string keyValues(const LabelDef& d, const KeyDef& k, const char* record) {
+    std::string key;
+    for (int c : k.components) {
+      const FieldDef& f = d.field(c);
+      const std::string v = f.type == FieldType::String ? foldedKey(fieldText(record, f))
+                            : f.type == FieldType::Real ? realText(fieldReal(record, f))
+                                                        : std::to_string(fieldInt(record, f));
+      key += std::to_string(v.size()) + ':' + v;
+    }
+    return key;
+  }
+
+  // The probes `which` of `records` in one query each kEachChunk: the key
+  // values travel as one array per component, and each probe's first match
+  // in key order (its lowest row id among equal keys, the stored order) is
+  // read through the key's index, as find() reads it. The probe's number
+  // comes last in each row.
+  Status lookUpEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, const std::vector<size_t>& which,
+                    std::vector<Row>& out) {
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    const int n = int(k.components.size());
+    std::vector<Oid> types;
+    for (int c : k.components) {
+      const FieldDef& fd = d.field(c);
+      types.push_back(fd.type == FieldType::String ? kTextArray : fd.type == FieldType::Real ? kFloat8Array : kInt8Array);
+    }
+    for (size_t first = 0; first < which.size(); first += kEachChunk) {
+      const size_t to = std::min(which.size(), first + kEachChunk);
+      Params p;
+      for (int i = 0; i < n; ++i) {
+        const FieldDef& fd = d.field(k.components[size_t(i)]);
+        std::string array = "{";
+        for (size_t r = first; r < to; ++r) {
+          Params one;
+          bindField(one, fd, records[which[r]]);
+          if (r > first) array += ',';
+          if (fd.type != FieldType::String) {
+            array += one.values[0];
+            continue;
+          }
+          array += '"';
+          for (char ch : one.values[0]) {
+            if (ch == '"' || ch == '\\') array += '\\';
+            array += ch;
+          }
+          array += '"';
+        }
+        p.add(array + '}');
+      }
+      Result res = prepared(
+          sid(f, "each" + std::to_string(key.index)),
+          [&] {
+            // The key's columns as its index holds them, against the
+            // probes' values folded the same way.
+            const SqlBuilder b = builder(f);
+            const QString fold = QString::fromLatin1(SqlDialect::postgres().textKey);
+            QString probes, names, where;
+            for (int i = 0; i < n; ++i) {
+              const FieldDef& fd = d.field(k.components[size_t(i)]);
+              const QString name = QStringLiteral("vt_p.vt_k%1").arg(i);
+              const bool text = fd.type == FieldType::String;
+              probes += (i ? QStringLiteral(", $") : QStringLiteral("$")) + QString::number(i + 1) +
+                        (text ? QStringLiteral("::text[]") : fd.type == FieldType::Real ? QStringLiteral("::float8[]")
+                                                                                        : QStringLiteral("::int8[]"));
+              names += QStringLiteral("vt_k%1, ").arg(i);
+              where += (i ? QStringLiteral(" AND ") : QString()) +
+                       (text ? QString(fold).replace(QStringLiteral("%1"), q(fd.name)) + u'=' +
+                                   QString(fold).replace(QStringLiteral("%1"), name)
+                             : q(fd.name) + u'=' + name);
+            }
+            return QStringLiteral("SELECT vt_t.*, vt_p.vt_n FROM unnest(") + probes +
+                   QStringLiteral(") WITH ORDINALITY AS vt_p(") + names + QStringLiteral("vt_n) CROSS JOIN LATERAL (SELECT ") +
+                   b.columns() + QStringLiteral(" FROM ") + b.table() + QStringLiteral(" WHERE ") + where +
+                   QStringLiteral(" ORDER BY ") + b.indexColumns(k) + QStringLiteral(" LIMIT 1) vt_t");
+          },
+          types, p);
+      if (!res.ok()) return failure(res);
+      const int probeColumn = d.fieldCount() + 1;
+      for (int i = 0; i < res.rows(); ++i) {
+        const long long at = std::strtoll(PQgetvalue(res.r, i, probeColumn), nullptr, 10);
+        if (at < 1 || size_t(at) > to - first) continue;
+        readRow(res, i, d, out[which[first + size_t(at) - 1]]);
+      }
+    }
+    return {};
+  }
+
   // Keyset read of up to `limit` rows from where `seek` says. Going on
   // after a row starts from its stored values when its record does not
   // hold them exactly, so that the read always moves on.
@@ -1097,6 +1263,11 @@ class PostgresStore final : public RecordStore {
   QSet<int> m_open;
   QSet<int> m_readOnly;
   QSet<int> m_normalised;  // put in the program's form by this store
+  // How keyset reads have answered the probes of findEach, per file and key.
+  struct RangeHits {
+    int skip = 0;  // batches to go before the next try
+  };
+  std::map<std::pair<int, int>, RangeHits> m_rangeHits;
   QHash<int, int> m_stored;  // file -> fields its table holds
   int m_depth = 0;
   bool m_aborted = false;  // a statement failed: the transaction can only roll back

@@ -36,6 +36,16 @@ class RecordStore {
     (void)f;
     return {};
   }
+  // Whether the file carries this program's signature, the engine's record
+  // of its layout that every file the program made or wrote holds: a file
+  // another client made has none until the program first writes it, one of
+  // another layout another. `signed_` false when the file is not there; a
+  // failed read is returned. By default every file carries it.
+  virtual Status carriesSignature(DiskFile f, bool& signed_) {
+    (void)f;
+    signed_ = true;
+    return {};
+  }
   virtual bool isOpen(DiskFile f) const = 0;
   virtual bool isReadOnly(DiskFile f) const = 0;
   virtual void closeFile(DiskFile f) = 0;
@@ -57,6 +67,14 @@ class RecordStore {
   // of `record`, in key order.
   virtual Status findAll(DiskFile f, KeyNo key, int components, const char* record,
                          std::vector<Row>& out) = 0;
+  // For each of `records`, the first record (in stored order) whose whole
+  // value of `key` equals its own, as find() would give it: out[i] for
+  // records[i], with row id 0 and no record when there is none. One look-up
+  // for the lot, so that a server answers a batch in one round trip. By
+  // default the key is read in order through a cursor, a few records ahead
+  // while the probes come in the key's order (as a declaration's workers
+  // do), one keyed read each while they do not.
+  virtual Status findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out);
   virtual std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) = 0;
 
   // Begins a write transaction over the files, waiting at most waitMs for

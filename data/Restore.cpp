@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/FileModes.h"
 #include "data/Backup.h"
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
@@ -158,23 +159,33 @@ Status restoreToFolder(const QString& folder, RecordStore& reader, const Staging
       store->closeFile(a.file);
     }
   }
-  for (const ArchivedFile& a : m.files) {
-    if (Status s = syncFile(QDir(made).filePath(a.diskName)); !s) return failed(QStringLiteral("No se puede guardar"), s);
-  }
-  syncFolder(made);
-
-  // Every writer of the folder waits while the files change places.
   progress.setText(QStringLiteral("Poniendo los archivos en su lugar..."));
-  auto lock = makeSqliteStore(folder);
-  if (Status s = lock->begin({}, kLockWaitMs, false); !s)
-    return failed(QStringLiteral("Los datos de la carpeta están ocupados por otra escritura"), s);
-  QJsonArray put, drop;
+  QStringList put, drop;
   for (const ArchivedFile& a : m.files) put.append(a.diskName);
   for (const HeldFile& h : held) {
     if (!m.find(h.file)) drop.append(diskOf(h.file));
   }
-  const QByteArray journal =
-      QJsonDocument(QJsonObject{{"carpeta", QDir(made).absolutePath()}, {"poner", put}, {"quitar", drop}}).toJson();
+  return placeTogether(folder, made, put, drop);
+}
+
+}  // namespace
+
+Status placeTogether(const QString& folder, const QString& made, const QStringList& names, const QStringList& drop) {
+  for (const QString& name : names) {
+    // Made beside the data, they take the mode the folder's own files get.
+    giveCreatedMode(QDir(made).filePath(name), folder);
+    if (Status s = syncFile(QDir(made).filePath(name)); !s) return failed(QStringLiteral("No se puede guardar"), s);
+  }
+  syncFolder(made);
+
+  // Every writer of the folder waits while the files change places.
+  auto lock = makeSqliteStore(folder);
+  if (Status s = lock->begin({}, kLockWaitMs, false); !s)
+    return failed(QStringLiteral("Los datos de la carpeta están ocupados por otra escritura"), s);
+  const QByteArray journal = QJsonDocument(QJsonObject{{"carpeta", QDir(made).absolutePath()},
+                                                       {"poner", QJsonArray::fromStringList(names)},
+                                                       {"quitar", QJsonArray::fromStringList(drop)}})
+                                 .toJson();
   const QString temp = QDir(folder).filePath(kJournal + QStringLiteral(".nueva"));
   QFile f(temp);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(journal) != journal.size() || !f.flush()) {
@@ -188,13 +199,12 @@ Status restoreToFolder(const QString& folder, RecordStore& reader, const Staging
     QFile::remove(temp);
     return s;
   }
-  // From here on the restore finishes, now or at the folder's next use.
+  // From here on the files are put in place, now or at the folder's next
+  // use.
   applyJournal(folder);
   lock->rollback();
   return {};
 }
-
-}  // namespace
 
 std::vector<HeldFile> heldFiles(const QString& folder) {
   const DataSource source = dataSourceOf(folder);
@@ -318,8 +328,10 @@ void finishInterruptedRestore(const QString& folder) {
     if (held) QFile::remove(unfinished);
     if (held) lock->rollback();
   }
-  // What a restore killed before that point made beside the data goes.
+  // What a restore or a copy killed before that point made beside the
+  // data goes.
   StagingFolder::sweep(folder, kStagingPrefix);
+  StagingFolder::sweep(folder, QString::fromLatin1(kCopyStagingPrefix));
 }
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/Desk.h"
@@ -47,8 +48,24 @@ struct RestoreResult {
 // upgrades' messages go through the desk.
 RestoreResult restoreBackup(const QString& folder, const QString& zipPath, bool replace, Desk& desk);
 
-// Finishes a restore of `folder` killed while it put its files in place;
-// nothing when none was. Every opening of a folder's data set calls it.
+// Puts the files `names`, made whole in `made` (a folder inside a staging
+// folder of `folder`, named "nuevo"), in place in `folder` together, and
+// removes the files `drop`: the files are put on disk and a journal is
+// written first, so that a kill at any moment leaves the folder as it was
+// or whole, the next use of the folder finishing what was begun. Every
+// writer of the folder waits meanwhile. Not ok, with the folder as it was,
+// when the journal could not be written or the writers not held.
+Status placeTogether(const QString& folder, const QString& made, const QStringList& names,
+                     const QStringList& drop = {});
+
+// The prefix of the staging folders in which copy-data --from builds a
+// folder's files before they are put in place.
+constexpr const char* kCopyStagingPrefix = "copia-datos";
+
+// Finishes a restore (or a copy into the folder) of `folder` killed while
+// it put its files in place; nothing when none was; and removes what one
+// killed earlier left in its staging folders. Every opening of a folder's
+// data set calls it.
 void finishInterruptedRestore(const QString& folder);
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUrl>
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -191,10 +192,15 @@ class SqliteStore final : public RecordStore {
     return rc == SQLITE_OK ? Status{} : sqlError(rc);
   }
 
-  Status attach(DiskFile f, bool readOnly, bool create) {
+  // Attaches a file's database to the connection. When the connection
+  // holds its most files, the one used longest ago is let go first, unless
+  // it is one of `keep`; an open file let go stays open and is attached
+  // again when it is next used.
+  Status attach(DiskFile f, bool readOnly, bool create, const std::vector<DiskFile>& keep = {}) {
     if (m_attached.contains(int(f))) return {};
     if (m_depth > 0 || m_reading > 0) return makeStatus(err::NotOpen, QStringLiteral("cannot open a file inside a transaction"));
-    if (m_attached.size() >= kMaxAttached) detachOldest();
+    if (m_attached.size() >= kMaxAttached && !release(keep))
+      return makeStatus(err::NotOpen, QStringLiteral("more than %1 files at once").arg(kMaxAttached));
     const QString path = QFileInfo(pathOf(f)).absoluteFilePath();
     const QString mode = readOnly ? QStringLiteral("ro") : create ? QStringLiteral("rwc") : QStringLiteral("rw");
     const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
@@ -216,21 +222,46 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
-  void detach(DiskFile f) {
+  // Detaches a file's database; an open file stays open.
+  void letGo(DiskFile f) {
     if (!m_attached.contains(int(f))) return;
     m_stmts.erase(int(f));
     exec(QStringLiteral("DETACH DATABASE ") + schema(f));
     m_attached.remove(int(f));
-    m_open.remove(int(f));
     m_stored.remove(int(f));
     m_lru.removeAll(int(f));
   }
 
-  void detachOldest() {
+  // Detaches a file's database and closes it.
+  void detach(DiskFile f) {
+    letGo(f);
+    m_open.remove(int(f));
+    m_mode.remove(int(f));
+  }
+
+  // Lets go the attached file used longest ago but those of `keep`; false
+  // when every attached file is to be kept.
+  bool release(const std::vector<DiskFile>& keep) {
     for (int f : m_lru) {
-      detach(DiskFile(f));
-      return;
+      if (std::find(keep.begin(), keep.end(), DiskFile(f)) != keep.end()) continue;
+      letGo(DiskFile(f));
+      return true;
     }
+    return false;
+  }
+
+  // An open file let go to make room for others, attached again as it was
+  // opened and checked again, since another program may have changed it
+  // meanwhile. Not inside a transaction, which holds its files attached.
+  Status reattach(DiskFile f, const std::vector<DiskFile>& keep = {}) {
+    if (m_attached.contains(int(f))) return {};
+    if (m_depth > 0 || m_reading > 0)
+      return makeStatus(err::NotOpen, QStringLiteral("the file was not named by the transaction"));
+    const bool readOnly = m_mode.value(int(f));
+    Status s = attach(f, readOnly, false, keep);
+    if (s) s = validate(f, readOnly);
+    if (!s) detach(f);
+    return s;
   }
 
   void touch(DiskFile f) {
@@ -462,7 +493,7 @@ class SqliteStore final : public RecordStore {
 
   Status openFile(DiskFile f, bool readOnly) override {
     if (catalogUnusable()) return damagedCatalog();
-    if (m_open.contains(int(f)) && (readOnly || !m_attached.value(int(f)))) return {};
+    if (m_open.contains(int(f)) && (readOnly || !m_mode.value(int(f)))) return {};
     const QString path = pathOf(f);
     const QFileInfo fi(path);
     if (!fi.exists()) return makeStatus(err::NoFile);
@@ -485,6 +516,7 @@ class SqliteStore final : public RecordStore {
     }
     if (!s) return s;  // attached, keys to rebuild
     m_open.insert(int(f));
+    m_mode.insert(int(f), readOnly);
     return {};
   }
 
@@ -561,6 +593,7 @@ class SqliteStore final : public RecordStore {
       return s;
     }
     m_open.insert(int(f));
+    m_mode.insert(int(f), false);
     return {};
   }
 
@@ -585,8 +618,35 @@ class SqliteStore final : public RecordStore {
     }
     m_stmts.erase(int(f));
     s = validate(f, false);
-    if (s) m_open.insert(int(f));
+    if (s) {
+      m_open.insert(int(f));
+      m_mode.insert(int(f), false);
+    }
     return s;
+  }
+
+  Status carriesSignature(DiskFile f, bool& signed_) override {
+    signed_ = false;
+    if (catalogUnusable()) return damagedCatalog();
+    if (!QFileInfo::exists(pathOf(f))) return {};
+    if (!m_attached.contains(int(f))) {
+      if (Status a = attach(f, true, false); !a) return a;
+    }
+    Stmt has(m_db, QStringLiteral("SELECT count(*) FROM ") + schema(f) +
+                       QStringLiteral(".sqlite_master WHERE type='table' AND name='vt_engine'"));
+    if (has.rc() != SQLITE_OK) return sqlError(has.rc());
+    int rc = sqlite3_step(has.get());
+    if (rc != SQLITE_ROW) return sqlError(rc);
+    if (sqlite3_column_int(has.get(), 0) == 0) return {};
+    Stmt layout(m_db, QStringLiteral("SELECT value FROM ") + schema(f) + QStringLiteral(".vt_engine WHERE name='layout'"));
+    if (layout.rc() != SQLITE_OK) return sqlError(layout.rc());
+    rc = sqlite3_step(layout.get());
+    if (rc == SQLITE_ROW)
+      signed_ = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(layout.get(), 0))) ==
+                layoutSignature(fileDef(f)).toUtf8();
+    else if (rc != SQLITE_DONE)
+      return sqlError(rc);
+    return {};
   }
 
   Status checkKeys(DiskFile f) override {
@@ -603,7 +663,7 @@ class SqliteStore final : public RecordStore {
   }
 
   bool isOpen(DiskFile f) const override { return m_open.contains(int(f)); }
-  bool isReadOnly(DiskFile f) const override { return m_attached.value(int(f), false); }
+  bool isReadOnly(DiskFile f) const override { return m_mode.value(int(f), false); }
   void closeFile(DiskFile f) override {
     if (m_depth == 0) detach(f);
   }
@@ -771,6 +831,7 @@ class SqliteStore final : public RecordStore {
 
   Status ready(DiskFile f) {
     if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
+    if (Status a = reattach(f); !a) return a;
     touch(f);
     return {};
   }
@@ -789,7 +850,7 @@ class SqliteStore final : public RecordStore {
 
   Status writable(DiskFile f) {
     if (Status r = ready(f); !r) return r;
-    if (m_attached.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+    if (m_mode.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
     return {};
   }
 
@@ -881,8 +942,9 @@ class SqliteStore final : public RecordStore {
     }
     for (DiskFile f : files) {
       if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
-      if (m_attached.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
+      if (m_mode.value(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
     }
+    if (Status a = attachAll(files); !a) return a;
     sqlite3_busy_timeout(m_db, waitMs);
     int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, kDefaultWaitMs);
@@ -899,6 +961,19 @@ class SqliteStore final : public RecordStore {
     return {};
   }
 
+  // Every file a transaction names is attached before it begins, since
+  // none can be attached inside it; files it does not name stay attached
+  // as they are.
+  Status attachAll(const std::vector<DiskFile>& files) {
+    if (int(files.size()) > kMaxAttached)
+      return makeStatus(err::Transaction, QStringLiteral("more than %1 files in one transaction").arg(kMaxAttached));
+    for (DiskFile f : files) {
+      if (Status a = reattach(f, files); !a) return a;
+      touch(f);
+    }
+    return {};
+  }
+
   Status beginRead(const std::vector<DiskFile>& files) override {
     if (m_depth > 0 || m_reading > 0) {
       if (m_depth == 0) ++m_reading;
@@ -907,6 +982,7 @@ class SqliteStore final : public RecordStore {
     for (DiskFile f : files) {
       if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
     }
+    if (Status a = attachAll(files); !a) return a;
     Status s = exec(QStringLiteral("BEGIN"));
     if (!s) return s;
     // Every file's read lock is taken now, so all are read in one state.
@@ -967,6 +1043,7 @@ class SqliteStore final : public RecordStore {
   bool m_catalogReadOnly = false;
   QHash<int, bool> m_attached;  // file -> read-only
   QSet<int> m_open;             // files checked and usable
+  QHash<int, bool> m_mode;      // open file -> read-only
   QHash<int, int> m_stored;     // file -> fields its table holds
   QList<int> m_lru;
   std::map<int, std::map<std::string, std::unique_ptr<Stmt>>> m_stmts;

@@ -134,26 +134,55 @@ Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup) {
   return u;
 }
 
+bool unusablePrintWorkFile(DiskFile f, const Status& why) {
+  const Label l = fileDef(f).label;
+  return !why.ok() && (l == Label::AuxDC || l == Label::AuxDT) && why.code != err::NoFile &&
+         why.code != err::NoAccess && why.code != err::IsLocked && why.code != err::BadCatalog;
+}
+
+namespace {
+
+// A print work file that cannot be opened for what it holds is made anew,
+// empty, with a note, rather than stopping the start. One that cannot be
+// written or is locked is told as any file.
+bool remadeWhenUnusable(Workspace& ws, const LabelDef& d, const Status& why) {
+  if (!unusablePrintWorkFile(d.file, why)) return false;
+  ws.close(d.label);
+  const Status made = ws.create(d.label);
+  if (!made) return false;
+  ws.message(QStringLiteral("ATENCION"),
+             QStringLiteral("El archivo de trabajo de la impresión %1 no se podía abrir (%2) y se hizo de nuevo, "
+                            "vacío: solo guardaba la última impresión.")
+                 .arg(QString::fromLatin1(d.diskName), why.text),
+             Icon::Exclamation, Ok, Ok);
+  return true;
+}
+
+}  // namespace
+
 bool repairDamagedKeys(Workspace& ws) {
   bool ok = true;
   for (int i = 0; i < kDiskFileCount; ++i) {
     const LabelDef& d = fileDef(DiskFile(i));
     // A file that is not there has no keys to check (on a server the folder
     // holds no data file: the store says whether the file exists).
-    if (ws.openQuiet(d.label).code == err::NoFile) continue;
-    if (!ws.open(d.label)) {
-      ok = false;
+    const Status quiet = ws.openQuiet(d.label);
+    if (quiet.code == err::NoFile) continue;
+    if (!quiet && quiet.code != err::BadKey && remadeWhenUnusable(ws, d, quiet)) continue;
+    if (Status o = ws.open(d.label); !o) {
+      if (!remadeWhenUnusable(ws, d, o)) ok = false;
       continue;
     }
     const Status s = ws.checkKeys(d.label);
     if (s.code != err::BadKey) {
-      if (!s) ok = false;
+      if (!s && !remadeWhenUnusable(ws, d, s)) ok = false;
       continue;
     }
     const QString file = QString::fromLatin1(d.name);
     ws.message(QStringLiteral("Invalid Key"), QStringLiteral("%1 key file is invalid. Key must be rebuilt.").arg(file));
     ws.close(d.label);
     if (Status r = ws.rebuildKeys(d.label); !r || !ws.checkKeys(d.label)) {
+      if (remadeWhenUnusable(ws, d, r ? makeStatus(err::BadKey) : r)) continue;
       ws.message(QStringLiteral("Key was not built"),
                  QStringLiteral("Error: (%1) repairing key for %2.").arg(r ? errorText(err::BadKey) : r.text, file));
       ok = false;

@@ -48,11 +48,22 @@ Upgrade upgradeWorkers(Workspace& ws, UpgradeBackup* backup = nullptr);
 // the ones that cannot be added, and says "Proceso finalizado".
 Upgrade upgradeDeclarations(Workspace& ws, UpgradeBackup* backup = nullptr);
 
+// The print work files (AuxDC.tps, AuxDTN.tps) hold nothing but the last
+// print, filled anew for every print: true when `f` is one of them and `why`
+// (a failed open or read) tells that what it holds cannot be used (another
+// structure, another owner password, a damaged file or key), rather than
+// that it cannot be written, is locked, or is missing. Such a file stops
+// neither the start nor a backup.
+bool unusablePrintWorkFile(DiskFile f, const Status& why);
+
 // Reads the key indexes of every data file of the folder through (a check
 // that grows with the files, so it is for a repair run, not for every
 // start): a damaged one is told with "Invalid Key" and rebuilt, as opening
 // a file does when a key must be rebuilt; "Key was not built" when that
-// fails. False when a file could not be opened or a key not rebuilt.
+// fails. A print work file (AuxDC.tps, AuxDTN.tps) that cannot be opened
+// for what it holds is made anew, empty, with a note: it holds nothing but
+// the last print. False when a file could not be opened or a key not
+// rebuilt.
 bool repairDamagedKeys(Workspace& ws);
 
 // The workers upgrade, then the declarations upgrade, after one automatic

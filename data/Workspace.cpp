@@ -45,21 +45,6 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
     }
     if (std::find(files.begin(), files.end(), fileOf(l)) == files.end()) files.push_back(fileOf(l));
   }
-  // Opening a file may set aside one opened before it when the connection
-  // holds its most files at once; open again what was set aside.
-  for (int pass = 0; pass < kLabelCount; ++pass) {
-    bool all = true;
-    for (Label l : labels) {
-      if (ws.m_store->isOpen(fileOf(l))) continue;
-      all = false;
-      m_status = ws.ensureOpen(l);
-      if (!m_status) {
-        m_failed = l;
-        return;
-      }
-    }
-    if (all) break;
-  }
   m_status = lockWaitSeconds == kWaitTurn
                  ? beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()))
                  : ws.store().begin(files, lockWaitSeconds * 1000, bulk);
@@ -102,25 +87,13 @@ void Transaction::rollback() {
 
 ReadTransaction::ReadTransaction(Workspace& ws, std::initializer_list<Label> labels) : m_ws(ws) {
   std::vector<DiskFile> files;
-  // Files are opened (attached) before the transaction begins; opening one
-  // may set aside another, so all are checked again afterwards.
-  for (int pass = 0; pass < 2; ++pass) {
-    files.clear();
-    for (Label l : labels) {
-      m_status = ws.ensureOpen(l);
-      if (!m_status) {
-        m_failed = l;
-        return;
-      }
-      if (std::find(files.begin(), files.end(), fileOf(l)) == files.end()) files.push_back(fileOf(l));
-    }
-  }
   for (Label l : labels) {
-    if (!ws.m_store->isOpen(fileOf(l))) {
+    m_status = ws.ensureOpen(l);
+    if (!m_status) {
       m_failed = l;
-      m_status = makeStatus(err::NotOpen);
       return;
     }
+    if (std::find(files.begin(), files.end(), fileOf(l)) == files.end()) files.push_back(fileOf(l));
   }
   m_status = ws.store().beginRead(files);
   m_open = m_status.ok();

@@ -82,7 +82,7 @@ class ProgressWindow : public QDialog, public Progress {
       auto* b = new QPushButton(cancelCaption, this);
       b->setObjectName(QStringLiteral("Cancel"));
       b->setAutoDefault(false);
-      QObject::connect(b, &QPushButton::clicked, this, [this] { m_cancel = true; });
+      QObject::connect(b, &QPushButton::clicked, this, [this] { cancel(false); });
       l->addWidget(b, 0, Qt::AlignHCenter);
     }
     m_cancellable = cancellable;
@@ -106,20 +106,27 @@ class ProgressWindow : public QDialog, public Progress {
     m_cancel = false;
     return c;
   }
+  bool escaped() const override { return m_escaped; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape) {
-      if (m_cancellable) m_cancel = true;
+      cancel(true);
       return;
     }
     QDialog::keyPressEvent(e);
   }
+  // The close box.
   void reject() override {
-    if (m_cancellable) m_cancel = true;
+    cancel(false);
   }
 
  private:
+  void cancel(bool byEsc) {
+    if (!m_cancellable) return;
+    m_cancel = true;
+    m_escaped = byEsc;
+  }
   void reappear() {
     if (!isVisible()) show();
   }
@@ -129,6 +136,7 @@ class ProgressWindow : public QDialog, public Progress {
   QLabel* m_line2;
   QProgressBar* m_bar;
   bool m_cancel = false;
+  bool m_escaped = false;  // the last cancel came from Esc
   bool m_cancellable = false;
 };
 
@@ -174,7 +182,7 @@ Button QtDesk::message(const Message& m) {
     if (!(buttons & b.ours)) continue;
     QPushButton* p = box.addButton(b.qt);
     for (const auto& [button, text] : m.buttonTexts)
-      if (button == b.ours) p->setText(text);
+      if (button == b.ours && !text.isEmpty()) p->setText(text);
     if (b.ours == m.defaultButton) box.setDefaultButton(p);
   }
   if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);

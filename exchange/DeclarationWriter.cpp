@@ -2,18 +2,14 @@
 
 #include "exchange/DeclarationCodec.h"
 #include "core/Dates.h"
-#include "data/DeclarationLines.h"
-#include "exchange/OrderedLookup.h"
+#include "data/LineFields.h"
+#include "data/LinesAndWorkers.h"
 #include "data/WorkerGaps.h"
 
 namespace vt::exchange {
 namespace {
 
 const char* asBytes(const void* p) { return static_cast<const char*>(p); }
-
-bool sameWorker(const MissingWorker& a, const DeclaraTra& b) {
-  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
-}
 
 QString fieldName(const LineLayout& layout, const char* field) {
   for (const LineField& f : layout.fields) {
@@ -109,40 +105,25 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     if (!add(line)) return out;
   }
 
-  // The lines of the declaration in key order, into the record buffer.
-  m_ws.clear(Label::DeclaraTra);
-  DeclaraTra& t = m_ws.rec<Label::DeclaraTra>();
-  DeclarationLines lines(m_ws, d);
+  // The lines of the declaration in key order, each with its worker and
+  // link, read a batch at a time.
+  LinesAndWorkers lines(m_ws, d);
+  LineAndWorker row;
+  const DeclaraTra& t = row.line;
+  const Trabajadores& w = row.worker;
+  const TrabEmpre& link = row.link;
   std::string tipo4, tipo5, tipo6;
   QString valueProblem;  // the first value that does not fit
-  OrderedLookup workers(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
-  OrderedLookup links(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS);
   for (;;) {
-    const Status s = lines.next(t);
+    const Status s = lines.next(row);
     if (s.code == err::NoRecord) break;
-    if (!s) return unread(Label::DeclaraTra, s);
+    if (!s) return unread(lines.failedLabel(), s);
 
-    // The lines come in the order of both keys, so the lookups read ahead.
-    Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-    Trabajadores wantWorker;
-    wantWorker.PAIS = t.PAIS;
-    wantWorker.TIPO = t.TIPO;
-    wantWorker.DOCUMENTO = t.DOCUMENTO;
-    const Status stored = workers.find(asBytes(&wantWorker));
-    if (!stored && stored.code != err::NotFound) return unread(Label::Trabajadores, stored);
-    TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
-    TrabEmpre wantLink;
-    wantLink.PAIS = t.PAIS;
-    wantLink.TIPO = t.TIPO;
-    wantLink.DOCUMENTO = t.DOCUMENTO;
-    wantLink.BPS = t.BPS;
-    const Status found = links.find(asBytes(&wantLink));
-    if (!found && found.code != err::NotFound) return unread(Label::TrabEmpre, found);
     // Every worker that lacks data is named, each once; from the first on
     // nothing more is written, since the file is to be left empty.
-    const WorkerGaps gaps = workerGaps(stored.ok() ? &w : nullptr, found.ok());
+    const WorkerGaps gaps = workerGaps(row.hasWorker ? &w : nullptr, row.hasLink);
     if (gaps.missing()) {
-      if (out.missing.empty() || !sameWorker(out.missing.back(), t))
+      if (out.missing.empty() || !sameWorkerKey(out.missing.back(), t))
         out.missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
       continue;
     }

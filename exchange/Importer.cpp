@@ -1,6 +1,7 @@
 #include "exchange/Importer.h"
 
 #include "data/DeclarationLines.h"
+#include "data/LineFields.h"
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationReader.h"
 
@@ -25,11 +26,6 @@ std::string lineKey(const DeclaraTra& t) {
   text(t.TIPO.view());
   text(t.DOCUMENTO.view());
   return k;
-}
-
-template <class A, class B>
-bool sameWorker(const A& a, const B& b) {
-  return a.PAIS == b.PAIS && sameKey(a.TIPO, b.TIPO) && sameKey(a.DOCUMENTO, b.DOCUMENTO);
 }
 
 // Second pass: stores what each line carries.
@@ -168,7 +164,7 @@ class StoringSink : public LineSink {
     Trabajadores address;
     decodeLine(layout, text, Label::Trabajadores, reinterpret_cast<char*>(&address));
     bool stored = false;
-    if (m_pending && sameWorker(m_worker, address)) {
+    if (m_pending && sameWorkerKey(m_worker, address)) {
       // The worker of the Tipo4 line before: added now, with its address.
       m_pending = false;
       m_worker.DOMICILIO = address.DOMICILIO;

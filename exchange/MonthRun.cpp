@@ -23,16 +23,10 @@ namespace {
 
 // A key text as the files' indexes compare it: A-Z folded, trailing blanks
 // ignored.
-std::string folded(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string k(s);
-  for (char& c : k)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return k;
-}
+std::string folded(std::string_view s) { return foldedKey(s); }
 std::string folded(const QString& s) {
   const std::optional<std::string> enc = toCp1252(s);
-  return enc ? folded(*enc) : std::string();
+  return enc ? foldedKey(*enc) : std::string();
 }
 
 struct Company {

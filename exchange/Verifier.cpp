@@ -1,5 +1,7 @@
 #include "exchange/Verifier.h"
 
+#include <algorithm>
+
 #include "exchange/DeclarationCodec.h"
 #include "core/Picture.h"
 
@@ -57,10 +59,13 @@ class CountingSink : public LineSink {
     const QString bad = lineProblem(layout, text);
     if (!bad.isEmpty()) {
       refuse(number, bad);
-    } else if (layout.type >= '4' && (m_v.tipo1 == 0 || m_v.tipo2 == 0)) {
-      refuse(number, QStringLiteral("la línea Tipo%1 está antes de las líneas Tipo1 y Tipo2").arg(QLatin1Char(layout.type)));
-    } else if (layout.type == '3' && m_v.workers > 0) {
-      refuse(number, QStringLiteral("la línea Tipo3 está después de la primera línea Tipo4"));
+    } else if (layout.type >= '4') {
+      // Whether a line stands too early is known only once the Tipo1 and
+      // Tipo2 lines are seen: the first that came before them is kept.
+      if (m_v.tipo1 == 0 && m_beforeTipo1.line == 0) m_beforeTipo1 = {number, layout.type};
+      if (m_v.tipo2 == 0 && m_beforeTipo2.line == 0) m_beforeTipo2 = {number, layout.type};
+    } else if (layout.type == '3' && m_v.workers > 0 && m_tipo3Late == 0) {
+      m_tipo3Late = number;
     }
     switch (layout.type) {
       case '1':
@@ -100,7 +105,33 @@ class CountingSink : public LineSink {
     return true;
   }
 
+  // After the last line: of the lines out of the block's order, the first
+  // is named, in its place among the other refusals. A line stands too
+  // early only before Tipo1 and Tipo2 lines the file does hold: a block the
+  // file lacks altogether is its check's to report, not every line's.
+  void finish() {
+    Early first;
+    for (const Early& e : {m_v.tipo1 > 0 ? m_beforeTipo1 : Early{}, m_v.tipo2 > 0 ? m_beforeTipo2 : Early{}}) {
+      if (e.line > 0 && (first.line == 0 || e.line < first.line)) first = e;
+    }
+    Verification::Problem p;
+    if (first.line > 0 && (m_tipo3Late == 0 || first.line < m_tipo3Late))
+      p = {first.line, QStringLiteral("la línea Tipo%1 está antes de las líneas Tipo1 y Tipo2").arg(QLatin1Char(first.type))};
+    else if (m_tipo3Late > 0)
+      p = {m_tipo3Late, QStringLiteral("la línea Tipo3 está después de la primera línea Tipo4")};
+    else
+      return;
+    const auto at = std::upper_bound(m_v.problems.begin(), m_v.problems.end(), p.line,
+                                     [](int64_t line, const Verification::Problem& q) { return line < q.line; });
+    m_v.problems.insert(at, p);
+  }
+
  private:
+  struct Early {
+    int64_t line = 0;
+    char type = 0;
+  };
+
   void refuse(int64_t number, const QString& text) { m_v.problems.push_back({number, text}); }
 
   // An amount as written; one that cannot be read has been refused and
@@ -111,6 +142,8 @@ class CountingSink : public LineSink {
   }
 
   Verification& m_v;
+  Early m_beforeTipo1, m_beforeTipo2;  // first Tipo4-6 line before each
+  int64_t m_tipo3Late = 0;             // first Tipo3 line after a Tipo4
 };
 
 // Refusals shown one by one; the rest are counted in one message.
@@ -142,6 +175,7 @@ Verification countFile(const QString& path, Progress* progress, bool digest) {
   Verification v;
   CountingSink sink(v);
   const ScanResult r = DeclarationReader(path).scan(sink, progress, QStringLiteral("Verificando el archivo"), digest);
+  sink.finish();
   v.lines = r.lines;
   v.digest = r.digest;
   if (r.end == ScanResult::End::Unreadable) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "report/DeclarationReport.h"
+#include "data/LineFields.h"
 #include "data/OpenRepair.h"
 #include "data/SameKey.h"
 #include "desk/PagePrinting.h"
@@ -67,11 +68,7 @@ ReportHeader headerOf(Workspace& ws, const AuxDT& line, const QDateTime& runAt) 
 // A work-file line with its worker's names.
 ReportLine lineOf(LookUp<Trabajadores>& workers, const AuxDT& aux) {
   ReportLine line{aux, {}, {}, 0, 0};
-  Trabajadores want;
-  want.PAIS = aux.PAIS;
-  want.TIPO = aux.TIPO;
-  want.DOCUMENTO = aux.DOCUMENTO;
-  if (auto tra = workers.find(want)) {
+  if (auto tra = workers.find(workerKeyOf(aux))) {
     line.APELLIDO1 = tra->APELLIDO1;
     line.NOMBRE1 = tra->NOMBRE1;
   }
@@ -110,6 +107,17 @@ struct FolderGuard {
   }
 };
 
+// One of the report's own messages, its buttons captioned by the display
+// strings.
+Button ask(Desk& desk, const ReportStrings& s, const QString& caption, const QString& text, Icon icon, int buttons,
+           Button defaultButton) {
+  return desk.message(Message{caption, text, icon, buttons, defaultButton, buttonCaptions(s, buttons)});
+}
+
+void note(Desk& desk, const ReportStrings& s, const QString& caption, const QString& text) {
+  ask(desk, s, caption, text, Icon::Exclamation, Ok, Ok);
+}
+
 QString percentLine(int percent, const ReportStrings& s) {
   return QStringLiteral("%1").arg(percent, 3) + s.ProgWinPctText;
 }
@@ -131,8 +139,7 @@ ImprimeResult ImprimeDeclaracion::run() {
 
   bool preview = m_options.mode == Mode::Preview;
   if (m_options.mode == Mode::Ask) {
-    const Button b = desk.message(Message{s.AskPrvwDialogTitle, s.AskPrvwDialogText,
-                                          Icon::Question, Yes | No | Cancel, Yes});
+    const Button b = ask(desk, s, s.AskPrvwDialogTitle, s.AskPrvwDialogText, Icon::Question, Yes | No | Cancel, Yes);
     if (b != Yes && b != No) return result;  // Cancel: nothing opened, no message
     preview = b == Yes;
   }
@@ -148,6 +155,7 @@ ImprimeResult ImprimeDeclaracion::run() {
 
   std::unique_ptr<DeclarationReport> report;
   bool cancelled = false;  // the user confirmed the cancel
+  bool escaped = false;    // ... asked for with Esc
   bool partial = false;    // ... and asked to preview what was made
   {
     auto progress =
@@ -187,21 +195,27 @@ ImprimeResult ImprimeDeclaracion::run() {
       haveLast = true;
       if (!progress->poll()) continue;
       // Cancel or Esc while the report runs.
-      if (desk.message(Message{s.CancelAreYouSureTitle, s.CancelAreYouSureText, Icon::Question,
-                               Yes | No, No}) != Yes)
+      const bool byEsc = progress->escaped();
+      if (ask(desk, s, s.CancelAreYouSureTitle, s.CancelAreYouSureText, Icon::Question, Yes | No, No) != Yes)
         continue;
       if (preview && report && report->pagesMade() >= 1) {
-        const Button b = desk.message(Message{s.CancelPrvwPartialTitle, s.CancelPrvwPartialText,
-                                              Icon::Question, Yes | No | Ignore, No});
+        const Button b =
+            ask(desk, s, s.CancelPrvwPartialTitle, s.CancelPrvwPartialText, Icon::Question, Yes | No | Ignore, No);
         if (b == Ignore) continue;
         partial = b == Yes;
       }
       cancelled = true;
+      escaped = byEsc;
       break;
     }
   }  // the progress window closes
 
-  if (cancelled && !partial) return result;
+  if (cancelled && !partial) {
+    if (preview) return result;
+    // Printing directly, the pages made so far are printed, unless the run
+    // was left with Esc: then they are discarded.
+    if (escaped) report.reset();
+  }
   if (report && !cancelled) report->finish();
 
   PrinterPort* printer = m_options.printer;
@@ -220,7 +234,7 @@ ImprimeResult ImprimeDeclaracion::run() {
   const QString title = QString::fromLatin1(kTitle);
   if (preview) {
     if (!report || report->pageCount() == 0) {
-      desk.tell(s.NothingToPrvwTitle, s.NothingToPrvwText);
+      note(desk, s, s.NothingToPrvwTitle, s.NothingToPrvwText);
       return result;
     }
     result.pages = report->pageCount();
@@ -231,7 +245,7 @@ ImprimeResult ImprimeDeclaracion::run() {
   }
 
   if (!report || report->pageCount() == 0) {
-    desk.tell(s.NothingToPrntTitle, s.NothingToPrntText);
+    note(desk, s, s.NothingToPrntTitle, s.NothingToPrntText);
     return result;
   }
   result.pages = report->pageCount();
@@ -242,8 +256,10 @@ ImprimeResult ImprimeDeclaracion::run() {
                 QStringLiteral("No se pudo escribir el archivo|%1").arg(m_options.pdfPath));
     return result;
   }
-  result.completed = printPages(*report, printerToUse(), title);
-  if (!result.completed) printFailed();
+  const bool printed = printPages(*report, printerToUse(), title);
+  if (!printed) printFailed();
+  // Completed only when printed to the end.
+  result.completed = printed && !cancelled;
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "core/Cp1252.h"
+#include "core/Desk.h"
 
 namespace vt {
 namespace {
@@ -95,6 +96,28 @@ const std::vector<DisplayStringKey>& displayStringKeys() {
       {"ButtonOk", "&Ok", kText, &R::ButtonOk},
   };
   return keys;
+}
+
+std::vector<std::pair<Button, QString>> buttonCaptions(const ReportStrings& s, int buttons) {
+  const QString* bar = nullptr;
+  switch (buttons) {
+    case Yes | No | Cancel: bar = &s.ButtonYesNoCancel; break;
+    case Yes | No: bar = &s.ButtonYesNo; break;
+    case Yes: bar = &s.ButtonYes; break;
+    case Yes | No | Ignore: bar = &s.ButtonYesNoIgnore; break;
+    case Ok: bar = &s.ButtonOk; break;
+    default: return {};
+  }
+  // The captions name the buttons in the order of their flags: "&Yes|&No|&Cancel".
+  const QStringList captions = splitBar(*bar);
+  std::vector<std::pair<Button, QString>> out;
+  qsizetype i = 0;
+  for (const Button b : {Ok, Yes, No, Abort, Retry, Ignore, Cancel}) {
+    if (!(buttons & b)) continue;
+    if (i < captions.size() && !captions[i].isEmpty()) out.emplace_back(b, captions[i]);
+    ++i;
+  }
+  return out;
 }
 
 ReportStrings loadReportStrings(const QString& folder, const QString& iniName, const ReportPassedTexts& passed) {

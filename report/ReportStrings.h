@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <utility>
 #include <vector>
+
+#include "core/Desk.h"
 
 namespace vt {
 
@@ -65,6 +69,12 @@ constexpr const char* kDisplayStringsSection = "DISPLAY STRINGS 2.0";
 // section names compare without regard to case, a value in quotes loses
 // them, the first of repeated keys counts. A file that is not UTF-8 is read
 // as Windows-1252.
+// The captions the display strings give the buttons of one of the report's
+// messages (ButtonYesNoCancel for Yes, No and Cancel, ButtonYesNo,
+// ButtonYes, ButtonYesNoIgnore, ButtonOk), each with its button; none for
+// another set of buttons, and none for a button the string leaves without.
+std::vector<std::pair<Button, QString>> buttonCaptions(const ReportStrings& s, int buttons);
+
 ReportStrings loadReportStrings(const QString& folder, const QString& iniName = QStringLiteral("CPCSRPTS.INI"),
                                 const ReportPassedTexts& passed = {});
 

@@ -13,10 +13,12 @@ int run(Context& c) {
   if (!c.args.isEmpty()) return usageError(QStringLiteral("usage: init"));
   Startup start(c.folder, c.desk);
   // Upgrades over a file that could not be opened would only repeat its
-  // message.
+  // message. They come first, as the start-up orders them: the
+  // declarations upgrade deletes the print work file AuxDTN.tps, which the
+  // check of every file's keys would otherwise stop at.
   // A damaged key index passes the opening (which sees only that every key
   // is there); init reads them through and rebuilds a damaged one.
-  const bool ok = start.openFiles() && repairDamagedKeys(start.workspace()) && start.runUpgrades();
+  const bool ok = start.openFiles() && start.runUpgrades() && repairDamagedKeys(start.workspace());
   // Headers that disagree with their lines (written by another client)
   // and lines without their header are told, naming each declaration.
   bool read = true;

@@ -435,6 +435,66 @@ TEST_P(EngineWorkspaces, twoWorkspacesOnOneFolderKeepTheirOwnBuffersAndPositions
   EXPECT_TRUE(a->rec<Label::Empresa>().NOMBRE == "cambiado");
 }
 
+// A record of `d` whose every field holds `n`, so that records of other
+// numbers differ in every key.
+std::vector<char> distinct(const LabelDef& d, int n) {
+  std::vector<char> rec(d.size);
+  for (const FieldDef& f : *d.fields) {
+    if (f.type == FieldType::String) setFieldText(rec.data(), f, std::to_string(n));
+    else setFieldInt(rec.data(), f, n + 1);
+  }
+  return rec;
+}
+
+// Every data file of the folder open in one store at once, more than the
+// embedded engine holds attached to one connection: cursors opened on each
+// read on after the others were used, a transaction and a read transaction
+// begin over files used longest ago, and a file read inside them is there.
+TEST_P(EngineWorkspaces, everyDataFileOpenAtOnceStaysUsableWhateverWasUsedSince) {
+  test::TestFolder t(GetParam());
+  auto ws = t.workspace();
+  RecordStore* store = &ws->store();
+  std::vector<std::unique_ptr<Cursor>> cursors;
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    const DiskFile f = DiskFile(i);
+    ASSERT_TRUE(store->createFile(f)) << fileDef(f).name;
+    for (int n = 0; n < 3; ++n) {
+      ASSERT_TRUE(store->insert(f, distinct(fileDef(f), n).data(), nullptr)) << fileDef(f).name << " " << n;
+    }
+  }
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    cursors.push_back(store->cursor(DiskFile(i), KeyNo{-1}));
+    std::vector<Row> rows;
+    ASSERT_TRUE(cursors.back()->forward(nullptr, 1, rows)) << fileDef(DiskFile(i)).name;
+    ASSERT_EQ(1u, rows.size());
+  }
+  for (int i = 0; i < kDiskFileCount; ++i) {
+    SCOPED_TRACE(fileDef(DiskFile(i)).name);
+    EXPECT_TRUE(store->isOpen(DiskFile(i)));
+    std::vector<Row> first, rest;
+    ASSERT_TRUE(cursors[size_t(i)]->forward(nullptr, 1, first));
+    ASSERT_TRUE(cursors[size_t(i)]->forward(&first.front(), 10, rest));
+    EXPECT_EQ(2u, rest.size());
+    int64_t n = 0;
+    EXPECT_TRUE(store->count(DiskFile(i), n));
+    EXPECT_EQ(3, n);
+  }
+  // The files used longest ago, written in one transaction and read in one.
+  const std::vector<DiskFile> oldest = {DiskFile::Empresa, DiskFile::Trabajadores};
+  ASSERT_TRUE(store->begin(oldest, 1000, false));
+  for (DiskFile f : oldest) EXPECT_TRUE(store->insert(f, distinct(fileDef(f), 9).data(), nullptr)) << fileDef(f).name;
+  ASSERT_TRUE(store->commit());
+  std::vector<DiskFile> read = oldest;
+  for (int i = 2; i < 10; ++i) read.push_back(DiskFile(i));
+  ASSERT_TRUE(store->beginRead(read));
+  for (DiskFile f : read) {
+    int64_t n = 0;
+    EXPECT_TRUE(store->count(f, n)) << fileDef(f).name;
+    EXPECT_EQ(f == DiskFile::Empresa || f == DiskFile::Trabajadores ? 4 : 3, n) << fileDef(f).name;
+  }
+  store->endRead();
+}
+
 TEST_P(EngineWorkspaces, anAliasIsASecondCursorAndBufferOverTheSameFile) {
   test::TestFolder t(GetParam());
   auto ws = t.workspace();

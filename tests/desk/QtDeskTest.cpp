@@ -192,9 +192,39 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   EXPECT_EQ(w->objectName(), "Progress");
   QTest::keyClick(w, Qt::Key_Escape);
   EXPECT_TRUE(p->poll());
+  EXPECT_TRUE(p->escaped());
   EXPECT_FALSE(p->poll());
+  // The Cancel button and the close box cancel too, not as Esc.
+  QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Cancel")), Qt::LeftButton);
+  EXPECT_TRUE(p->poll());
+  EXPECT_FALSE(p->escaped());
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_TRUE(p->poll());
+  w->close();
+  EXPECT_TRUE(p->poll());
+  EXPECT_FALSE(p->escaped());
   p.reset();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Captions given with a message replace the desk's own, each on its
+// button; one not given keeps the desk's.
+TEST(QtDesk, AMessageShowsTheButtonCaptionsItIsGiven) {
+  QtDesk desk;
+  QStringList shown;
+  test::whenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) shown << box->button(b)->text();
+    box->button(QMessageBox::No)->click();
+  });
+  const Button got = desk.message(Message{"Vista Previa", "Desea una Vista Previa ?", Icon::Question, Yes | No | Cancel,
+                                          Yes, {{Yes, "&Sí"}, {Cancel, "&Cancelar"}}});
+  EXPECT_EQ(No, got);
+  ASSERT_EQ(3, shown.size());
+  EXPECT_EQ("&Sí", shown[0]);
+  EXPECT_EQ("&Cancelar", shown[2]);
+  EXPECT_NE("", shown[1]);  // the desk's own
 }
 
 TEST(QtDesk, FileDialogHasTheTitleAndFilterAndMayBeCancelled) {

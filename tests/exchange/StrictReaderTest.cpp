@@ -121,6 +121,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR / El archivo no está en Windows-1252|Se ve en la línea 2"}),
     [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
+// A block the file lacks is told by its check alone, not again by every
+// later line; of the lines out of the block's order only the first is named.
+TEST(StrictReader, aMissingBlockIsToldOnceAndOnlyTheFirstLineOutOfOrder) {
+  using Change = void (*)(std::vector<std::string>&);
+  const struct {
+    const char* name;
+    Change change;
+    QStringList messages;
+  } cases[] = {
+      {"no Tipo1", [](auto& l) { l.erase(l.begin() + 1); }, {"ERROR / No encuentro la Línea Tipo1"}},
+      {"no Tipo1 nor Tipo2", [](auto& l) { l.erase(l.begin() + 1, l.begin() + 3); },
+       {"ERROR / No encuentro la Línea Tipo1", "ERROR / No encuentro la Línea Tipo2",
+        "ATENCION / La cantidad de trabajadores declarados difiere del Total",
+        "AVISO / En el Total:0 - Cantidad de Trabajadores:3",
+        "ATENCION / Los Importes Imponibles declarados difieren del Total",
+        "AVISO / En el Total:0 - Suma de Trabajadores:3031.5",
+        "ATENCION / Los Importes de Aportes declarados difieren del Total",
+        "AVISO / En el Total:0 - Suma de Trabajadores:153"}},
+      {"Tipo1 after every worker", [](auto& l) { std::rotate(l.begin() + 1, l.begin() + 2, l.begin() + 9); },
+       {"ERROR / Línea 3: la línea Tipo4 está antes de las líneas Tipo1 y Tipo2"}},
+      {"two Tipo3 lines after Tipo4 lines",
+       [](auto& l) {
+         std::string t = l[1];
+         t[0] = '3';
+         put(t, 2, "555           ");
+         l.insert(l.begin() + 4, t);
+         l.insert(l.begin() + 7, t);
+       },
+       {"ERROR / Línea 5: la línea Tipo3 está después de la primera línea Tipo4", "ERROR / Existe más de una Línea Tipo3"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = threeWorkerFile();
+    c.change(lines);
+    test::TestFolder t;
+    sample::writeFile(t.file("in.txt"), lines);
+    verifyFile(t.desk, t.file("in.txt"));
+    EXPECT_EQ(c.messages.join('\n').toStdString(), t.desk.lines().join('\n').toStdString()) << c.name;
+  }
+}
+
 // What the writer itself puts down is read: the unset date, a negative
 // amount or count of days, grouped contribution totals, a period without
 // its month, a file in Windows-1252 with accented letters.

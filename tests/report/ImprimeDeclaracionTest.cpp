@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "report/ImprimeDeclaracion.h"
@@ -73,6 +74,7 @@ struct RunCase {
   int previewPages;      // pages of the preview shown, 0 for none
   int sheets;            // sheets sent to the printer
   bool completed;
+  bool withEsc = false;  // the cancel comes from Esc, not the Cancel button
 };
 
 // 100 lines make 4 pages (31, 35 and 34 lines, then the totals); a step is
@@ -92,13 +94,18 @@ TEST(ImprimeDeclaracion, runBranches) {
       {"cancel, Ignore: goes on", 100, {Yes, Yes, Ignore}, 1, true, {kAsk, kSure, kPartial}, {prvw}, 4, 4, true},
       {"cancel not confirmed", 100, {Yes, No}, 1, true, {kAsk, kSure}, {prvw}, 4, 4, true},
       {"cancel before a page is made", 100, {Yes, Yes}, 0, true, {kAsk, kSure}, {prvw}, 0, 0, false},
-      {"cancel of direct printing", 100, {No, Yes}, 1, true, {kAsk, kSure}, {prnt}, 0, 0, false},
+      // Printing directly, a cancel prints the pages made (31 and 19 lines),
+      // unless it came from Esc.
+      {"cancel of direct printing", 100, {No, Yes}, 1, true, {kAsk, kSure}, {prnt}, 0, 2, false},
+      {"Esc in direct printing", 100, {No, Yes}, 1, true, {kAsk, kSure, kNothingPrnt}, {prnt}, 0, 0, false, true},
+      {"Esc in a preview", 100, {Yes, Yes, Yes}, 1, true, {kAsk, kSure, kPartial}, {prvw}, 2, 2, true, true},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     Seeded s(c.lines);
     for (Button b : c.answers) s.desk().answer(b);
     s.desk().cancelAtPoll = c.cancelAtPoll;
+    s.desk().cancelWithEsc = c.withEsc;
     s.desk().previewAnswer = c.askToPrint;
     test::RecordingPrinter printer(1, false, true);
     ImprimeOptions o;
@@ -116,6 +123,37 @@ TEST(ImprimeDeclaracion, runBranches) {
     EXPECT_FALSE(s.ws->isOpen(Label::AuxDT));
     EXPECT_FALSE(s.ws->isOpen(Label::Trabajadores));
   }
+}
+
+// The report's questions and notes take their buttons' captions from the
+// display strings, the defaults without them.
+TEST(ImprimeDeclaracion, buttonsAreCaptionedByTheDisplayStrings) {
+  using Captions = std::vector<QStringList>;
+  const auto captions = [](const ScriptedDesk& d) {
+    Captions out;
+    for (const Message& m : d.messages) {
+      QStringList texts;
+      for (const auto& [button, text] : m.buttonTexts) texts << text;
+      out.push_back(texts);
+    }
+    return out;
+  };
+  {
+    Seeded s(100);
+    for (Button b : {Yes, Yes, Yes}) s.desk().answer(b);
+    s.desk().cancelAtPoll = 1;
+    ImprimeDeclaracion(*s.ws, ImprimeOptions{}).run();
+    EXPECT_EQ((Captions{{"&Yes", "&No", "&Cancel"}, {"&Yes", "&No"}, {"&Yes", "&No", "&Ignore"}}), captions(s.desk()));
+  }
+  Seeded s(0);
+  QFile ini(s.folder.file(QStringLiteral("CPCSRPTS.INI")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[DISPLAY STRINGS 2.0]\nButtonYesNoCancel=&S\xC3\xAD|&No|&Cancelar\nButtonOk=&Aceptar\n");
+  ini.close();
+  s.desk().answer(No);
+  ImprimeDeclaracion(*s.ws, ImprimeOptions{}).run();
+  EXPECT_EQ((QStringList{kAsk, kNothingPrnt}), s.desk().lines());
+  EXPECT_EQ((Captions{{"&Sí", "&No", "&Cancelar"}, {"&Aceptar"}}), captions(s.desk()));
 }
 
 // A desk that looks at the report it is asked to preview, and moves the

@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <map>
 
 #include "core/FileModes.h"
@@ -71,6 +73,8 @@ mode_t makeEverything(test::TestFolder& t) {
   }
   EXPECT_EQ(0, runTool(t.path(), {"generate", "2143256", "05/2014"}).exitCode);
   EXPECT_EQ(0, runTool(t.path(), {"print", "2143256", "05/2014", "--pdf", "declaracion.pdf"}).exitCode);
+  const test::ToolRun backup = runTool(t.path(), {"backup"});
+  EXPECT_EQ(0, backup.exitCode) << backup.out.toStdString();
   return journal;
 }
 
@@ -86,9 +90,11 @@ TEST(FileModes, whatTheProgramMakesIsItsOwnersAloneUnderUmask022) {
                            "Trabaj.tps", "Paises", "Categ.tps", "CauBaja.tps", "AuxDC.tps", "AuxDTN.tps",
                            "2143256-052014.txt", "declaracion.pdf"})
     EXPECT_TRUE(made.count(QString::fromLatin1(name))) << name;
+  EXPECT_EQ(1, std::count_if(made.begin(), made.end(), [](const auto& m) { return m.first.endsWith(u".zip"); }));
   for (const auto& [name, mode] : made) {
     if (name.endsWith(QLatin1String(".csv"))) continue;  // the test's own
-    EXPECT_EQ(0600u, mode) << name.toStdString() << " " << std::oct << mode;
+    const bool folder = QFileInfo(t.file(name)).isDir();
+    EXPECT_EQ(folder ? 0700u : 0600u, mode) << name.toStdString() << " " << std::oct << mode;
   }
 }
 
@@ -103,7 +109,8 @@ TEST(FileModes, withPermisosGrupoTheGroupMayUseThemToo) {
   EXPECT_EQ(0660u, journal);
   for (const auto& [name, mode] : modes(t.path())) {
     if (name.endsWith(QLatin1String(".csv")) || name == u"VT.INI") continue;  // the test's own
-    EXPECT_EQ(0660u, mode) << name.toStdString() << " " << std::oct << mode;
+    const bool folder = QFileInfo(t.file(name)).isDir();
+    EXPECT_EQ(folder ? mode_t(S_ISGID | 0770) : 0660u, mode) << name.toStdString() << " " << std::oct << mode;
   }
   // A folder the program makes takes the group to what is made in it.
   EXPECT_EQ(mode_t(S_ISGID | 0770), createdMode(t.path(), Made::Folder));

@@ -57,6 +57,55 @@ TEST(ToolInit, aFileThatCannotBeOpenedFailsWithItsMessage) {
   EXPECT_EQ(1, r.out.count(u'\n')) << r.out.toStdString();
 }
 
+namespace {
+
+void writeGarbage(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("no es una base de datos, sino un texto cualquiera de prueba\n");
+}
+
+}  // namespace
+
+// The upgrades come first, as the start-up orders them: the declarations
+// upgrade deletes the print work file AuxDTN.tps, damaged or not, before
+// anything reads every file's keys.
+TEST(ToolInit, theDeclarationsUpgradeRunsBeforeTheKeysOfADamagedPrintFileAreRead) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    ws->clear(Label::DeclaraTraAnt);
+    ws->rec<Label::DeclaraTraAnt>().DOCUMENTO = "111";
+    ASSERT_TRUE(ws->add(Label::DeclaraTraAnt));
+  }
+  writeGarbage(t.file(QStringLiteral("AuxDTN.tps")));
+  const ToolRun r = runTool(t.path(), {QStringLiteral("init")});
+  EXPECT_EQ(0, r.exitCode) << r.out.toStdString();
+  EXPECT_EQ(QStringLiteral("ATENCION\tAtencion!! se van a actualizar las declaraciones a la version 3.5\n"
+                           "Atencion\tProceso finalizado\n"),
+            r.out);
+  EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("AuxDTN.tps"))));
+}
+
+// A print work file that cannot be opened holds nothing but the last
+// print: it is made anew with a note, and the start goes on.
+TEST(ToolInit, aDamagedPrintWorkFileIsMadeAnewWithANote) {
+  for (const char* name : {"AuxDC.tps", "AuxDTN.tps"}) {
+    test::TestFolder t;
+    ASSERT_EQ(0, runTool(t.path(), {QStringLiteral("init")}).exitCode);
+    writeGarbage(t.file(QString::fromLatin1(name)));
+    const ToolRun r = runTool(t.path(), {QStringLiteral("init")});
+    EXPECT_EQ(0, r.exitCode) << r.out.toStdString();
+    EXPECT_EQ(QStringLiteral("ATENCION\tEl archivo de trabajo de la impresión %1 no se podía abrir (Invalid Record "
+                             "Declaration) y se hizo de nuevo, vacío: solo guardaba la última impresión.\n")
+                  .arg(QLatin1String(name)),
+              r.out);
+    const ToolRun again = runTool(t.path(), {QStringLiteral("init")});
+    EXPECT_EQ(0, again.exitCode);
+    EXPECT_EQ(QString(), again.out);
+  }
+}
+
 TEST(ToolDump, printsRecordsInTheOrderOfTheFirstKeyWithTheirFieldsShown) {
   test::TestFolder t;
   {

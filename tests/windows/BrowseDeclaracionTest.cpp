@@ -26,6 +26,8 @@
 #include "desk/PagePrinting.h"
 #include "app/Program.h"
 #include "data/Startup.h"
+#include "tests/support/EveryDataFile.h"
+#include "tests/support/FormDriving.h"
 #include "tests/support/GuiScript.h"
 #include "listform/Halt.h"
 #include "listform/ListExport.h"
@@ -251,6 +253,65 @@ TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
     EXPECT_EQ(l->HABERES, march.lines[size_t(r)].HABERES);
   }
   form->cancel();
+}
+
+// The actions and the forms that read many files, on a folder holding every
+// data file at once: more than the embedded engine attaches to one
+// connection.
+TEST_F(BrowseDeclaracionTest, ItsActionsAndFormsWorkOnAFolderHoldingEveryDataFile) {
+  sample::Declaration march = sample::simple(2, sample::month(3, 2014));
+  sample::recount(march);
+  ASSERT_TRUE(test::fillEveryDataFile(*ws, folder.path(), march));
+  ListWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  highlight(w, "2143256", "03/2014");
+  folder.desk.answer(Yes);  // the preview
+  click(w, "Imprimir");
+  EXPECT_EQ(folder.desk.previews, 1);
+  EXPECT_EQ(sample::records(*ws, Label::AuxDT).size(), 2u);
+  highlight(w, "2143256", "03/2014");
+  folder.desk.answer(Yes);
+  click(w, "GenerarArchivo");
+  EXPECT_TRUE(QFile::exists(folder.file("2143256-032014.txt"))) << folder.desk.lines().join('\n').toStdString();
+  highlight(w, "2143256", "03/2014");
+  test::whenModal([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("G:MES")->setText("04/2014");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Siguiente"), Qt::LeftButton);
+  });
+  folder.desk.answer(Yes);
+  click(w, "CopiarDeclaracion");
+  ASSERT_EQ(w->model().rowCount(), 2);
+
+  // The declaration form and a line with every look-up.
+  highlight(w, "2143256", "03/2014");
+  w->change();
+  auto* form = test::shownWindow<FormWindow>(QStringLiteral("FichaDeclaracion"));
+  ASSERT_NE(form, nullptr);
+  ListWindow* lines = form->innerList(QStringLiteral("LINES"));
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->model().rowCount(), 2);
+  lines->setCurrent(0);
+  lines->change();
+  auto* line = test::shownWindow<FormWindow>(QStringLiteral("FichaDeclaraTra"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(test::shown(line, "TRA:NOMBRE1"), "Juan");
+  EXPECT_EQ(test::shown(line, "CAT:CATEGORIA"), "Chofer");
+  test::type(line, "DTRA:CODBAJA", "1");
+  EXPECT_EQ(test::shown(line, "BAJ:MOTIVOBAJA"), "Renuncia");
+  test::click(line, "DTRA:TIPOAPORTACION:2");  // a permanent worker's
+  test::type(line, "DTRA:HABERES", "2000");
+  test::click(line, "OK");
+  ASSERT_TRUE(line->hasFinished()) << folder.desk.lines().join('\n').toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  test::click(form, "OK");
+  ASSERT_TRUE(form->hasFinished()) << folder.desk.lines().join('\n').toStdString();
+  for (const QString& l : folder.desk.lines()) EXPECT_FALSE(l.contains(QStringLiteral("Error"))) << l.toStdString();
+  const Declaracion after = [&] {
+    EXPECT_TRUE(sample::load(*ws, march.head));
+    return ws->rec<Label::Declaracion>();
+  }();
+  EXPECT_EQ(after.CANT, 2);
+  EXPECT_DOUBLE_EQ(after.TOTALIMPONIBLE, 2000 + march.lines[1].TOTALIMPONIBLE);
 }
 
 TEST_F(BrowseDeclaracionTest, EmptyListDisablesExportAndTheActionsSayNothingIsChosen) {

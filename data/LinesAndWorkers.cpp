@@ -1,0 +1,96 @@
+#include "data/LinesAndWorkers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/LineFields.h"
+#include "data/RecordStore.h"
+
+namespace vt {
+namespace {
+
+// The first batch is small, so that a short declaration costs little; the
+// later ones grow to what one look-up query takes.
+constexpr size_t kMaxBatch = 2048;
+
+// The records found for `probes` into the entries' `R` members.
+template <class R>
+Status lookUp(Workspace& ws, Label l, KeyNo key, const std::vector<R>& probes, std::vector<LineAndWorker>& batch,
+              R LineAndWorker::*member, bool LineAndWorker::*has) {
+  if (Status s = ws.open(l); !s) return s;
+  std::vector<const char*> records;
+  records.reserve(probes.size());
+  for (const R& p : probes) records.push_back(reinterpret_cast<const char*>(&p));
+  std::vector<Row> rows;
+  if (Status s = ws.store().findEach(labelDef(l).file, key, records, rows); !s) return s;
+  for (size_t i = 0; i < batch.size() && i < rows.size(); ++i) {
+    if (rows[i].rowid == 0 || rows[i].record.size() < sizeof(R)) continue;
+    std::memcpy(reinterpret_cast<char*>(&(batch[i].*member)), rows[i].record.data(), sizeof(R));
+    batch[i].*has = true;
+  }
+  return {};
+}
+
+}  // namespace
+
+LinesAndWorkers::LinesAndWorkers(Workspace& ws, const Declaracion& d) : m_ws(ws), m_lines(ws, d) {}
+
+Status LinesAndWorkers::fill() {
+  m_batch.clear();
+  m_at = 0;
+  DeclaraTra t;
+  while (m_batch.size() < m_size) {
+    const Status s = m_lines.next(t);
+    if (s.code == err::NoRecord) {
+      m_ended = true;
+      break;
+    }
+    if (!s) {
+      m_failedLabel = Label::DeclaraTra;
+      return s;
+    }
+    m_batch.emplace_back();
+    m_batch.back().line = t;
+  }
+  m_size = std::min(m_size * 4, kMaxBatch);
+  if (m_batch.empty()) return {};
+  std::vector<Trabajadores> workers(m_batch.size());
+  std::vector<TrabEmpre> links(m_batch.size());
+  for (size_t i = 0; i < m_batch.size(); ++i) {
+    const DeclaraTra& l = m_batch[i].line;
+    workers[i] = workerKeyOf(l);
+    links[i].PAIS = l.PAIS;
+    links[i].TIPO = l.TIPO;
+    links[i].DOCUMENTO = l.DOCUMENTO;
+    links[i].BPS = l.BPS;
+  }
+  if (Status s = lookUp(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, workers, m_batch,
+                        &LineAndWorker::worker, &LineAndWorker::hasWorker);
+      !s) {
+    m_failedLabel = Label::Trabajadores;
+    return s;
+  }
+  if (Status s = lookUp(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, links, m_batch,
+                        &LineAndWorker::link, &LineAndWorker::hasLink);
+      !s) {
+    m_failedLabel = Label::TrabEmpre;
+    return s;
+  }
+  return {};
+}
+
+Status LinesAndWorkers::next(LineAndWorker& out) {
+  if (!m_failed) return m_failed;
+  if (m_at >= m_batch.size()) {
+    if (m_ended) return makeStatus(err::NoRecord);
+    if (Status s = fill(); !s) {
+      m_failed = s;
+      return s;
+    }
+    if (m_batch.empty()) return makeStatus(err::NoRecord);
+  }
+  out = m_batch[m_at++];
+  return {};
+}
+
+}  // namespace vt

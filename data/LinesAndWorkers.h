@@ -1,0 +1,53 @@
+#pragma once
+
+// The lines of one declaration with the worker each names and that worker's
+// link to the declaring company, as the generation reads them.
+
+#include <vector>
+
+#include "data/DeclarationLines.h"
+#include "data/Layouts.h"
+#include "data/Status.h"
+#include "data/Workspace.h"
+
+namespace vt {
+
+struct LineAndWorker {
+  DeclaraTra line;
+  Trabajadores worker;  // blank when hasWorker is false
+  TrabEmpre link;       // blank when hasLink is false
+  bool hasWorker = false;
+  bool hasLink = false;
+};
+
+// Reads the lines in key order through DeclarationLines, a batch at a time,
+// and looks up the workers (by country, type and document) and the links
+// (by the same and the line's BPS) of a whole batch at once
+// (RecordStore::findEach): on a server a declaration of 9,999 lines costs a
+// few dozen round trips, however its workers lie among the others. What is
+// found is what a fetch by the same key would read. The record buffers and
+// positions of the labels are not touched.
+class LinesAndWorkers {
+ public:
+  LinesAndWorkers(Workspace& ws, const Declaracion& d);
+
+  // The next line with its worker and link; err::NoRecord after the last.
+  // A read that fails gives its status (and so does every later call), and
+  // failedLabel() names the file it failed on.
+  Status next(LineAndWorker& out);
+  Label failedLabel() const { return m_failedLabel; }
+
+ private:
+  Status fill();
+
+  Workspace& m_ws;
+  DeclarationLines m_lines;
+  std::vector<LineAndWorker> m_batch;
+  size_t m_at = 0;
+  size_t m_size = 64;  // lines of the next batch, growing
+  bool m_ended = false;
+  Status m_failed;
+  Label m_failedLabel = Label::DeclaraTra;
+};
+
+}  // namespace vt
