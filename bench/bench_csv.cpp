@@ -1,5 +1,7 @@
 // The CSV reader against the bare parse it stands on: libcsv over the same
-// bytes, read from the same file, with callbacks that only count.
+// bytes, read from the same file, with callbacks that only count. The
+// reader checks the whole file first (text, encoding, quoting, records),
+// then gives every record decoded to text.
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
@@ -27,12 +29,19 @@ struct Fixture {
 };
 Fixture* fx = nullptr;
 
+// Record by record, as every loader reads a file.
 void BM_ReadCsv(benchmark::State& state) {
   for (auto _ : state) {
-    vt::CsvTable t;
-    const vt::Status s = vt::readCsv(fx->path, t);
-    if (!s || t.rows.size() != 20000) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(t);
+    vt::CsvReader reader(fx->path);
+    if (!reader.open()) state.SkipWithError("open failed");
+    vt::CsvRow row;
+    size_t rows = 0, fields = 0;
+    while (reader.next(row)) {
+      ++rows;
+      fields += size_t(row.fields.size());
+    }
+    if (rows != 20000 || fields != 40000) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(fields);
   }
 }
 BENCHMARK(BM_ReadCsv);
@@ -73,7 +82,8 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  // Decoding every field to text and counting lines costs a few parses.
+  // Checking the file first, decoding every field to text and counting
+  // lines cost a few parses.
   reporter.ratio("csv_read", "BM_ReadCsv", "BM_ReadCsvBare", 6);
   benchmark::Shutdown();
   return reporter.exitCode();

@@ -1,5 +1,6 @@
 #include "data/Choices.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vt {
@@ -7,6 +8,19 @@ namespace vt {
 namespace {
 
 Label mainOf(Label l) { return labelDef(l).main; }
+
+// Letters without their accents and case, blanks run together, for
+// comparing.
+QString folded(const QString& s) {
+  const bool ascii = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) return s.toUpper().simplified();
+  const QString d = s.normalized(QString::NormalizationForm_D);
+  QString out;
+  out.reserve(d.size());
+  for (QChar c : d)
+    if (c.category() != QChar::Mark_NonSpacing) out.append(c.toUpper());
+  return out.simplified();
+}
 
 const std::vector<FieldChoices>& table() {
   static const std::vector<FieldChoices> t = [] {
@@ -22,19 +36,11 @@ const std::vector<FieldChoices>& table() {
                           "SALTO", "SAN JOSE", "SORIANO", "TACUAREMBO", "TREINTA Y TRES"})
       departamentos.texts.emplace_back(n, n);
     v.push_back(std::move(departamentos));
+    for (FieldChoices& c : v)
+      for (const auto& text : c.texts) c.folded.push_back(folded(QString::fromLatin1(text.first)));
     return v;
   }();
   return t;
-}
-
-// Letters without their accents and case, for comparing.
-QString folded(const QString& s) {
-  QString d = s.normalized(QString::NormalizationForm_D);
-  QString out;
-  out.reserve(d.size());
-  for (QChar c : d)
-    if (c.category() != QChar::Mark_NonSpacing) out.append(c.toUpper());
-  return out.simplified();
 }
 
 }  // namespace
@@ -48,8 +54,8 @@ const FieldChoices* fieldChoices(Label l, const char* field) {
 
 std::optional<const char*> matchChoice(const FieldChoices& c, const QString& value) {
   const QString v = folded(value);
-  for (const auto& t : c.texts)
-    if (folded(QString::fromLatin1(t.first)) == v) return t.first;
+  for (size_t i = 0; i < c.texts.size(); ++i)
+    if (c.folded[i] == v) return c.texts[i].first;
   return std::nullopt;
 }
 

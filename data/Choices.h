@@ -19,6 +19,7 @@ struct FieldChoices {
   std::vector<std::pair<int, const char*>> numbers;        // value, caption
   std::vector<std::pair<const char*, const char*>> texts;  // value as stored, caption
   const char* what;  // what a value is, for a message: "un departamento"
+  std::vector<QString> folded = {};  // the texts as matchChoice compares them
 };
 
 // The choices of a field (named without prefix) of a label; nothing for a

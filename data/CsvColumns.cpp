@@ -21,11 +21,30 @@ bool isControl(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c
 
 QString number(double v) { return QString::fromStdString(shortestDecimal(v)); }
 
-// A whole number, optionally signed.
+// A whole number of at most 12 digits, optionally signed.
 std::optional<int64_t> parseWhole(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,12}$"));
-  if (!re.match(s).hasMatch()) return std::nullopt;
-  return s.toLongLong();
+  qsizetype i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  const qsizetype digits = s.size() - i;
+  if (digits < 1 || digits > 12) return std::nullopt;
+  int64_t v = 0;
+  for (qsizetype k = i; k < s.size(); ++k) {
+    if (s[k] < u'0' || s[k] > u'9') return std::nullopt;
+    v = v * 10 + (s[k].unicode() - u'0');
+  }
+  return s[0] == u'-' ? -v : v;
+}
+
+// The digits of s[from, to) as a number; -1 unless they are 1 to `most`
+// digits.
+int digitsAt(const QString& s, qsizetype from, qsizetype to, int most) {
+  if (to - from < 1 || to - from > most) return -1;
+  int v = 0;
+  for (qsizetype k = from; k < to; ++k) {
+    if (s[k] < u'0' || s[k] > u'9') return -1;
+    v = v * 10 + (s[k].unicode() - u'0');
+  }
+  return v;
 }
 
 // An amount without thousands separators and at most two decimals: "." as
@@ -43,13 +62,23 @@ std::optional<double> parseAmount(QString s, QChar separator) {
 // dd/mm/yyyy (one or two digits for day and month) or yyyy-mm-dd, both as
 // spreadsheets write dates.
 std::optional<int32_t> parseDate(const QString& s) {
-  static const QRegularExpression dmy(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
-  static const QRegularExpression ymd(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
-  if (const QRegularExpressionMatch m = dmy.match(s); m.hasMatch())
-    return makeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  if (const QRegularExpressionMatch m = ymd.match(s); m.hasMatch())
-    return makeDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-  return std::nullopt;
+  const bool slashes = s.count(u'/') == 2;
+  const QChar sep = slashes ? u'/' : u'-';
+  if (!slashes && s.count(u'-') != 2) return std::nullopt;
+  const qsizetype a = s.indexOf(sep);
+  const qsizetype b = s.indexOf(sep, a + 1);
+  int day, month, year;
+  if (slashes) {
+    day = digitsAt(s, 0, a, 2);
+    month = digitsAt(s, a + 1, b, 2);
+    year = b + 5 == s.size() ? digitsAt(s, b + 1, s.size(), 4) : -1;
+  } else {
+    year = a == 4 ? digitsAt(s, 0, a, 4) : -1;
+    month = digitsAt(s, a + 1, b, 2);
+    day = digitsAt(s, b + 1, s.size(), 2);
+  }
+  if (day < 0 || month < 0 || year < 0) return std::nullopt;
+  return makeDate(day, month, year);
 }
 
 // The range a whole-number field can hold by its storage type.
@@ -309,8 +338,12 @@ CsvPass readCsvRows(Workspace& ws, const QString& path, CsvColumns& columns, Csv
     return pass;
   }
   if (!opened) {
-    if (reader.tooManyRows()) problems.add(reader.overLimitLine(), options.tooMany);
-    else pass.status = opened;
+    if (reader.tooManyRows()) {
+      problems.add(reader.overLimitLine(), options.tooMany);
+    } else {
+      pass.status = opened;
+      pass.unreadable = true;
+    }
     return pass;
   }
   columns.readHeader(reader.header(), reader.headerLine(), problems);
@@ -335,6 +368,7 @@ CsvPass readCsvRows(Workspace& ws, const QString& path, CsvColumns& columns, Csv
   }
   if (!reader.status()) {
     pass.status = reader.status();
+    pass.unreadable = true;
     return pass;
   }
   if (pass.rows == 0) problems.add(reader.headerLine(), QStringLiteral("el archivo no tiene líneas"));

@@ -153,6 +153,8 @@ struct CsvPassOptions {
 // progress window, when one shows, for the loader to go on with.
 struct CsvPass {
   Status status;
+  // The status is the file's: it could not be read (missing, not CSV, ...).
+  bool unreadable = false;
   bool cancelled = false;
   int rows = 0;
   std::unique_ptr<Progress> progress;

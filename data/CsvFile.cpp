@@ -1,6 +1,7 @@
 #include "data/CsvFile.h"
 
 #include <QFileInfo>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class Utf8Check {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + n;
     while (p < end && !m_bad) {
+      // Plain ASCII, eight bytes at a time.
+      if (m_need == 0) {
+        uint64_t eight;
+        while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0)) p += 8;
+        if (p == end) break;
+      }
       const unsigned char c = *p++;
       if (m_need == 0) {
         if (c < 0x80) continue;
@@ -120,7 +127,10 @@ class CsvParser {
  public:
   enum class Fault { None, QuoteInField, TextAfterQuote, Unclosed };
 
-  CsvParser(char separator, bool collect) : m_sep(separator), m_collect(collect) {}
+  CsvParser(char separator, bool collect) : m_sep(separator), m_collect(collect) {
+    for (unsigned char c : {'"', '\n', '\r'}) m_stopQuoted[c] = m_stop[c] = true;
+    m_stop[static_cast<unsigned char>(separator)] = true;
+  }
 
   // Reads from `p` up to `end`; returns where it stopped: after the byte
   // that ended a record (record() then holds it), or `end`; nullptr on a
@@ -140,7 +150,8 @@ class CsvParser {
             m_recordLine = m_line;
             m_significant = false;
             m_cut = false;
-            m_cells.clear();
+            m_count = 0;
+            beginCell();
             m_state = State::FieldStart;
           }
           break;
@@ -168,7 +179,7 @@ class CsvParser {
           break;
         case State::Unquoted: {
           const char* q = p;
-          while (q < end && *q != m_sep && *q != '"' && !isLineEnd(*q)) ++q;
+          while (q < end && !m_stop[static_cast<unsigned char>(*q)]) ++q;
           if (q > p) {
             m_cr = false;
             append(p, q);
@@ -188,7 +199,7 @@ class CsvParser {
         }
         case State::Quoted: {
           const char* q = p;
-          while (q < end && *q != '"' && !isLineEnd(*q)) ++q;
+          while (q < end && !m_stopQuoted[static_cast<unsigned char>(*q)]) ++q;
           if (q > p) {
             m_cr = false;
             append(p, q);
@@ -256,7 +267,9 @@ class CsvParser {
   bool hasRecord() const { return m_hasRecord; }
   void taken() { m_hasRecord = false; }
   int recordLine() const { return m_recordLine; }
-  std::vector<std::string>& cells() { return m_cells; }
+  // The record's cells: the first cellCount() of cells().
+  const std::vector<std::string>& cells() const { return m_cells; }
+  size_t cellCount() const { return m_count < size_t(kCsvCellsKept) ? m_count : size_t(kCsvCellsKept); }
   bool cut() const { return m_cut; }
   // Anything but blanks and line breaks in the record's cells.
   bool significant() const { return m_significant; }
@@ -281,24 +294,34 @@ class CsvParser {
     for (const char* s = p; s < q && !m_significant; ++s)
       if (!isBlank(*s) && !isLineEnd(*s)) m_significant = true;
     if (!m_collect) return;
-    const size_t room = kCsvCellBytes > m_cell.size() ? size_t(kCsvCellBytes) - m_cell.size() : 0;
+    std::string& cell = current();
+    const size_t room = kCsvCellBytes > cell.size() ? size_t(kCsvCellBytes) - cell.size() : 0;
     const size_t n = size_t(q - p);
-    m_cell.append(p, n < room ? n : room);
+    cell.append(p, n < room ? n : room);
     if (n > room) m_cut = true;
     if (!m_quoted) {
       // Blanks at the end of an unquoted field are dropped.
-      size_t keep = m_cell.size();
-      while (keep > m_keep && isBlank(m_cell[keep - 1])) --keep;
+      size_t keep = cell.size();
+      while (keep > m_keep && isBlank(cell[keep - 1])) --keep;
       m_keep = keep;
     }
   }
 
+  // The cell being read: the strings of the cells are kept from record to
+  // record, so that reading a cell allocates nothing once they are grown.
+  std::string& current() { return m_count < size_t(kCsvCellsKept) ? m_cells[m_count] : m_past; }
+  void beginCell() {
+    if (!m_collect) return;
+    if (m_count < size_t(kCsvCellsKept) && m_cells.size() <= m_count) m_cells.emplace_back();
+    current().clear();
+  }
+
   void endField() {
     if (m_collect) {
-      if (!m_quoted) m_cell.resize(m_keep);
-      if (m_cells.size() < size_t(kCsvCellsKept)) m_cells.push_back(m_cell);
-      else m_cut = true;
-      m_cell.clear();
+      if (!m_quoted) current().resize(m_keep);
+      if (m_count >= size_t(kCsvCellsKept)) m_cut = true;
+      ++m_count;
+      beginCell();
     }
     m_quoted = false;
     m_keep = 0;
@@ -320,6 +343,9 @@ class CsvParser {
 
   char m_sep;
   bool m_collect;
+  // The bytes that end a run of an unquoted field, and of a quoted one.
+  bool m_stop[256] = {};
+  bool m_stopQuoted[256] = {};
   State m_state = State::RowStart;
   int m_line = 1;
   bool m_cr = false;
@@ -329,8 +355,9 @@ class CsvParser {
   bool m_significant = false;
   bool m_cut = false;
   size_t m_keep = 0;
-  std::string m_cell;
   std::vector<std::string> m_cells;
+  size_t m_count = 0;
+  std::string m_past;  // a cell past those kept
   Fault m_fault = Fault::None;
   int m_faultLine = 0;
 };
@@ -472,12 +499,13 @@ bool CsvReader::fill() {
   return !m_chunk.isEmpty();
 }
 
-CsvRow CsvReader::decoded(int line, std::vector<std::string>& cells, bool cut) const {
+CsvRow CsvReader::decoded(int line, const std::vector<std::string>& cells, size_t count, bool cut) const {
   CsvRow row;
   row.line = line;
   row.cut = cut;
-  row.fields.reserve(qsizetype(cells.size()));
-  for (std::string& c : cells) {
+  row.fields.reserve(qsizetype(count));
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& c = cells[i];
     QString s = m_utf8 ? QString::fromUtf8(c.data(), qsizetype(c.size())) : fromCp1252(c);
     if (c.find('\r') != std::string::npos) s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     row.fields.push_back(std::move(s));
@@ -508,7 +536,8 @@ bool CsvReader::next(CsvRow& row) {
     }
     if (m_parser->hasRecord()) {
       m_parser->taken();
-      m_ready.push_back(decoded(m_parser->recordLine(), m_parser->cells(), m_parser->cut()));
+      m_ready.push_back(
+          decoded(m_parser->recordLine(), m_parser->cells(), m_parser->cellCount(), m_parser->cut()));
     }
   }
   row = std::move(m_ready.front());

@@ -82,7 +82,7 @@ class CsvReader {
 
  private:
   bool fill();
-  CsvRow decoded(int line, std::vector<std::string>& cells, bool cut) const;
+  CsvRow decoded(int line, const std::vector<std::string>& cells, size_t count, bool cut) const;
 
   QString m_path;
   int m_maxRows;

@@ -69,6 +69,9 @@ _vantu_tool()
                 _filedir csv
             fi
             ;;
+        load-companies | load-workers)
+            _filedir csv
+            ;;
         verify | import)
             _filedir txt
             ;;

@@ -14,6 +14,7 @@
 #include "windows/FichaTrabEmpre.h"
 #include "windows/FichaTrabajadores.h"
 #include "windows/Importar.h"
+#include "windows/ImportarArchivo.h"
 #include "windows/ImportarPlanilla.h"
 #include "windows/MasterLists.h"
 #include "windows/RestaurarCopia.h"
@@ -25,6 +26,11 @@ namespace {
 // workspace it is started on.
 template <class W> Procedure windowOfItsOwn() {
   return [](std::unique_ptr<Workspace> ws) { openChild(new W(std::move(ws)), nullptr); };
+}
+
+// "Importar Empresas" or "Importar Trabajadores".
+template <ImportarArchivo::Kind K> Procedure importarArchivo() {
+  return [](std::unique_ptr<Workspace> ws) { openChild(new ImportarArchivo(K, std::move(ws)), nullptr); };
 }
 
 // The form of a code file, with its checks.
@@ -68,6 +74,12 @@ const std::vector<ProgramWindow>& programWindows() {
       {.name = "ImportarPlanilla",
        .start = windowOfItsOwn<ImportarPlanilla>(),
        .menu = MenuEntry{"UTILES", "Importar Planilla", "UTILESIMPORTARPLANILLA"}},
+      {.name = "ImportarEmpresas",
+       .start = importarArchivo<ImportarArchivo::Kind::Empresas>(),
+       .menu = MenuEntry{"UTILES", "Importar Empresas", "UTILESIMPORTAREMPRESAS"}},
+      {.name = "ImportarTrabajadores",
+       .start = importarArchivo<ImportarArchivo::Kind::Trabajadores>(),
+       .menu = MenuEntry{"UTILES", "Importar Trabajadores", "UTILESIMPORTARTRABAJADORES"}},
       {.name = "CopiaSeguridad",
        .start = windowOfItsOwn<CopiaSeguridad>(),
        .menu = MenuEntry{"UTILES", "Copia de Seguridad", "UTILESCOPIASEGURIDAD",
