@@ -118,6 +118,10 @@ int32_t nextMonth(int& step) {
 
 void BM_Month(benchmark::State& state) {
   static int step = 0;
+  // The files of the run before are gone, as an office's folder holds
+  // those of its months and not one more each run.
+  QDir folder(fx->data.path());
+  for (const QString& f : folder.entryList({"*.txt"}, QDir::Files)) folder.remove(f);
   YesDesk desk;
   Workspace ws(fx->data.path(), desk);
   for (auto _ : state) {

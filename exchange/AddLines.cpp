@@ -216,7 +216,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
     return r;
   }
   CsvProblems problems;
-  PayrollRows rows(ws, target.header, problems);
+  PayrollRows rows(ws, target.header, problems, options.findGaps);
   CsvPass pass;
   {
     // The rows are checked against one state of the files, in one read

@@ -67,6 +67,10 @@ struct AddLinesOptions {
   // Check every row (and the declaration, and what its workers lack) and
   // store nothing; the outcome is Checked when all is good.
   bool store = true;
+  // Find the lines whose worker lacks data for the file (gaps) and, after
+  // storing, warn of them. Off where the generation that follows tells
+  // them anyway (the month's run): each line's link is then not read.
+  bool findGaps = true;
 };
 
 // Adds the rows of `table` (a payroll file as read: its header and its rows

@@ -61,8 +61,12 @@ const QStringList& optionalPayrollColumns() {
   return c;
 }
 
-PayrollRows::PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems)
-    : m_ws(ws), m_key(key), m_problems(problems), m_columns(payrollColumns(), QStringLiteral("un campo de la línea")) {
+PayrollRows::PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems, bool findGaps)
+    : m_ws(ws),
+      m_key(key),
+      m_problems(problems),
+      m_columns(payrollColumns(), QStringLiteral("un campo de la línea")),
+      m_findGaps(findGaps) {
   m_columns.lookUpCodesIn(&ws);
 }
 
@@ -123,6 +127,10 @@ Status PayrollRows::row(const CsvRow& row, QChar separator) {
                                    .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
   }
   if (size_t(m_problems.count()) != problemsBefore) return {};
+  if (!m_findGaps) {
+    m_lines.push_back(t);
+    return {};
+  }
 
   // What the generation will look for: the worker's data and its link to
   // the declaring company.

@@ -21,8 +21,9 @@ struct LineGap {
 
 class PayrollRows {
  public:
-  // Lines for the declaration (bps, bpssub, month); problems go to `problems`.
-  PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems);
+  // Lines for the declaration (bps, bpssub, month); problems go to
+  // `problems`. Without `findGaps` what the workers lack is not looked for.
+  PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems, bool findGaps = true);
 
   CsvColumns& columns() { return m_columns; }
 
@@ -48,6 +49,7 @@ class PayrollRows {
   std::vector<DeclaraTra> m_lines;
   std::vector<LineGap> m_gaps;
   Label m_failed = Label::DeclaraTra;
+  bool m_findGaps = true;
 };
 
 // The columns a payroll file must and may have.
