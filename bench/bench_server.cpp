@@ -13,9 +13,6 @@
 //                 against 1,000 records;
 //   generate      the file of a declaration of 9,999 lines, against the
 //                 prepared reads of its records;
-//   import        that file read, checked and stored in an empty schema,
-//                 against prepared inserts of its records in one
-//                 transaction.
 // The server is VANTU_TEST_DATABASE, or a throwaway cluster started for the
 // run (scripts/test-server). Prints "name: ratio (limit L)"; exits 1 when a
 // ratio is over its limit.
@@ -38,6 +35,7 @@
 #include <vector>
 
 #include "bench/BenchRecords.h"
+#include "bench/BenchServer.h"
 #include "bench/BenchRatios.h"
 #include "core/Dates.h"
 #include "exchange/GenerateDeclaration.h"
@@ -49,6 +47,7 @@ using namespace vt;
 using vt::bench::makeLine;
 using vt::bench::makeLink;
 using vt::bench::makeWorker;
+using namespace vt::bench;
 
 namespace {
 
@@ -57,178 +56,6 @@ constexpr int kLinks = 100000;
 constexpr int kBigFile = 1000000;
 constexpr int kSmallFile = 1000;
 constexpr int kPage = 40;
-constexpr int kDeclarationLines = 9999;
-const char* const kFold = "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'";
-
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
-
-QString g_server;  // the server's URI
-int g_schemas = 0;
-// Stops the throwaway cluster, when the run started one.
-void (*g_stopCluster)() = nullptr;
-
-[[noreturn]] void die(const std::string& what, PGconn* c = nullptr) {
-  std::fprintf(stderr, "%s: %s\n", what.c_str(), c ? PQerrorMessage(c) : "");
-  if (g_stopCluster) g_stopCluster();
-  std::exit(2);
-}
-
-// A bare connection, as the engine opens its own.
-struct Bare {
-  PGconn* c;
-  explicit Bare(const QString& uri) {
-    const QByteArray u = uri.toUtf8();
-    const char* keys[] = {"dbname", "client_encoding", nullptr};
-    const char* values[] = {u.constData(), "UTF8", nullptr};
-    c = PQconnectdbParams(keys, values, 1);
-    if (PQstatus(c) != CONNECTION_OK) die("connect", c);
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-    // As the engine runs its statements: one plan for every value.
-    exec("SET plan_cache_mode = force_generic_plan");
-  }
-  ~Bare() { PQfinish(c); }
-  void exec(const std::string& sql) {
-    PGresult* r = PQexec(c, sql.c_str());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) die(sql, c);
-    PQclear(r);
-  }
-  void prepare(const char* name, const std::string& sql, const std::vector<Oid>& types) {
-    PGresult* r = PQprepare(c, name, sql.c_str(), int(types.size()), types.data());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) die(sql, c);
-    PQclear(r);
-  }
-  // Runs a prepared statement, reads every column of every row; the rows.
-  int run(const char* name, const std::vector<std::string>& params, int64_t& sum) {
-    std::vector<const char*> p;
-    for (const std::string& s : params) p.push_back(s.c_str());
-    PGresult* r = PQexecPrepared(c, name, int(p.size()), p.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) die(name, c);
-    const int n = PQntuples(r), m = PQnfields(r);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < m; ++j) sum += PQgetlength(r, i, j) + *PQgetvalue(r, i, j);
-    }
-    PQclear(r);
-    return n;
-  }
-};
-
-// A data set of its own on the server: its URI, the schema, and a folder
-// whose VT.INI names it.
-struct DataSet {
-  QTemporaryDir folder;
-  std::string schema = "bench" + std::to_string(++g_schemas);
-  QString uri = g_server + (g_server.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") +
-                QString::fromStdString(schema);
-  DataSet() {
-    {
-      Bare b(g_server);
-      b.exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-    }
-    QFile ini(folder.filePath(QStringLiteral("VT.INI")));
-    if (!ini.open(QIODevice::WriteOnly)) die("VT.INI");
-    ini.write("[Datos]\nServidor=\"" + uri.toUtf8() + "\"\n");
-  }
-  ~DataSet() {
-    Bare b(g_server);
-    b.exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-  }
-  QString path() const { return folder.path(); }
-  std::string table(const char* t) const { return schema + ".\"" + t + '"'; }
-};
-
-std::string columnList(const LabelDef& d) {
-  std::string c = "rowid";
-  for (const FieldDef& f : *d.fields) c += std::string(",\"") + f.name + '"';
-  return c;
-}
-
-std::string keyExpr(const FieldDef& f) {
-  const std::string col = std::string("\"") + f.name + '"';
-  return f.type == FieldType::String ? "pg_catalog.translate(" + col + ", " + kFold + ") COLLATE \"C\"" : col;
-}
-
-std::string keyOrder(const LabelDef& d, KeyNo k) {
-  std::string o;
-  for (int c : d.key(k).components) o += (o.empty() ? "" : ",") + keyExpr(d.field(c));
-  return d.key(k).unique() ? o : o + ",rowid";
-}
-
-std::string text(std::string_view v) { return std::string(v); }
-
-std::vector<std::string> values(const LabelDef& d, const char* r) {
-  std::vector<std::string> v;
-  char buf[40];
-  for (const FieldDef& f : *d.fields) {
-    if (f.type == FieldType::String) v.push_back(text(fieldText(r, f)));
-    else if (f.type == FieldType::Real) {
-      std::snprintf(buf, sizeof buf, "%.17g", fieldReal(r, f));
-      v.push_back(buf);
-    } else v.push_back(std::to_string(fieldInt(r, f)));
-  }
-  return v;
-}
-
-std::vector<Oid> fieldTypes(const LabelDef& d) {
-  std::vector<Oid> t;
-  for (const FieldDef& f : *d.fields) t.push_back(f.type == FieldType::String ? 25 : f.type == FieldType::Real ? 701 : 20);
-  return t;
-}
-
-std::string insertSql(const DataSet& s, const LabelDef& d) {
-  std::string names, params;
-  for (int i = 0; i < d.fieldCount(); ++i) {
-    names += std::string(i ? "," : "") + '"' + d.field(i).name + '"';
-    params += (i ? ",$" : "$") + std::to_string(i + 1);
-  }
-  return "INSERT INTO " + s.table(d.table) + "(" + names + ") VALUES(" + params + ") ON CONFLICT DO NOTHING RETURNING rowid";
-}
-
-// Makes the label's table through the engine, then fills it with `records`
-// by COPY on a bare connection.
-template <class R, class Make>
-void fill(DataSet& s, Label l, int records, Make make) {
-  {
-    YesDesk desk;
-    Workspace ws(s.path(), desk);
-    if (!ws.open(l)) die("open");
-  }
-  const LabelDef& d = labelDef(l);
-  Bare b(g_server);
-  std::string names;
-  for (int i = 0; i < d.fieldCount(); ++i) names += std::string(i ? "," : "") + '"' + d.field(i).name + '"';
-  {
-    PGresult* r = PQexec(b.c, ("COPY " + s.table(d.table) + "(" + names + ") FROM STDIN").c_str());
-    if (PQresultStatus(r) != PGRES_COPY_IN) die("copy", b.c);
-    PQclear(r);
-  }
-  std::vector<int> order(static_cast<size_t>(records));
-  std::iota(order.begin(), order.end(), 0);
-  std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  std::string chunk;
-  for (int i : order) {
-    const R r = make(i);
-    const auto v = values(d, reinterpret_cast<const char*>(&r));
-    for (size_t j = 0; j < v.size(); ++j) chunk += (j ? "\t" : "") + v[j];
-    chunk += '\n';
-    if (chunk.size() > (1 << 20)) {
-      PQputCopyData(b.c, chunk.data(), int(chunk.size()));
-      chunk.clear();
-    }
-  }
-  PQputCopyData(b.c, chunk.data(), int(chunk.size()));
-  PQputCopyEnd(b.c, nullptr);
-  PGresult* r = PQgetResult(b.c);
-  if (PQresultStatus(r) != PGRES_COMMAND_OK) die("copy", b.c);
-  PQclear(r);
-  // Measured without the server's background vacuum running into them.
-  b.exec("VACUUM ANALYZE " + s.table(d.table));
-  b.exec("ALTER TABLE " + s.table(d.table) + " SET (autovacuum_enabled = off)");
-}
-
 struct Fixture {
   std::unique_ptr<DataSet> m_lines, m_big, m_small;
   template <class R, class Make>
@@ -394,103 +221,13 @@ void BM_FirstPage1MBare(benchmark::State& state) {
 
 // ---- generate and import of 9,999 lines ----
 
-struct Declared {
-  Empresa empresa;
-  Declaracion head;
-  std::vector<Trabajadores> workers;
-  std::vector<TrabEmpre> links;
-  std::vector<DeclaraTra> lines;
-};
-
-Declared makeDeclared() {
-  Declared d;
-  d.empresa.BPS = "2143256";
-  d.empresa.RUT = "210000000012";
-  d.empresa.NOMBRE = "Transportes del Este S.A.";
-  d.empresa.DIRECCION = "Av. 18 de Julio 1234";
-  d.empresa.EMAIL = "info@empresa.com.uy";
-  d.head.BPS = d.empresa.BPS;
-  d.head.RUT = d.empresa.RUT;
-  d.head.MES = *makeMonth(5, 2014);
-  for (int i = 0; i < kDeclarationLines; ++i) {
-    Trabajadores w = makeWorker(i);
-    w.TIPO = "DO";
-    d.workers.push_back(w);
-    TrabEmpre l;
-    l.BPS = d.empresa.BPS;
-    l.RUT = d.empresa.RUT;
-    l.PAIS = w.PAIS;
-    l.TIPO = w.TIPO;
-    l.DOCUMENTO = w.DOCUMENTO;
-    l.INGRESO = *makeDate(1, 2, 2010);
-    d.links.push_back(l);
-    DeclaraTra t;
-    t.BPS = d.head.BPS;
-    t.MES = d.head.MES;
-    t.PAIS = w.PAIS;
-    t.TIPO = w.TIPO;
-    t.DOCUMENTO = w.DOCUMENTO;
-    t.TIPOAPORTA = 1;
-    t.CONCEPTO = 1;
-    t.JORNALES = 30;
-    t.HABERES = 1000 + i % 100;
-    t.TOTALIMPONIBLE = t.HABERES;
-    t.APORTACION = 50;
-    t.TIPOAPORTACION = 1;
-    t.HASTABSE = *makeDate(15, 5, 2014);
-    t.CODBAJA = 2;
-    d.lines.push_back(t);
-    d.head.TOTALIMPONIBLE += t.TOTALIMPONIBLE;
-    d.head.TOTALAPORTACION += t.APORTACION;
-  }
-  d.head.CANT = kDeclarationLines;
-  return d;
-}
-
-template <class R>
-void put(Workspace& ws, Label l, const R& r) {
-  std::memcpy(ws.buffer(l), reinterpret_cast<const char*>(&r), sizeof r);
-  ws.add(l);
-}
-
-const Label kImported[] = {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra};
 
 struct Exchange {
   DataSet source;
   Declared data = makeDeclared();
-  QString file;
-  Exchange() {
-    YesDesk desk;
-    Workspace ws(source.path(), desk);
-    {
-      Transaction tx(ws, {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra}, 1,
-                     true);
-      put(ws, Label::Empresa, data.empresa);
-      put(ws, Label::Declaracion, data.head);
-      for (const auto& w : data.workers) put(ws, Label::Trabajadores, w);
-      for (const auto& l : data.links) put(ws, Label::TrabEmpre, l);
-      for (const auto& t : data.lines) put(ws, Label::DeclaraTra, t);
-      tx.commit();
-    }
-    ws.rec<Label::Declaracion>() = data.head;
-    ws.fetch(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES);
-    file = exchange::generateDeclaration(ws, false).path;
-    if (file.isEmpty()) die("generation");
-  }
+  Exchange() { storeDeclared(source, data); }
 };
 Exchange* ex = nullptr;
-
-std::string eq(const FieldDef& f, int n) {
-  const std::string p = "$" + std::to_string(n);
-  return keyExpr(f) + "=" +
-         (f.type == FieldType::String ? "pg_catalog.translate(" + p + "::text, " + kFold + ") COLLATE \"C\"" : p + "::int8");
-}
-
-std::string whereKey(const LabelDef& d, KeyNo k, int n) {
-  std::string w;
-  for (int i = 0; i < n; ++i) w += (i ? " AND " : "") + eq(d.field(d.key(k).components[size_t(i)]), i + 1);
-  return w;
-}
 
 void BM_Generate(benchmark::State& state) {
   YesDesk desk;
@@ -592,60 +329,6 @@ void BM_GenerateBare(benchmark::State& state) {
   }
 }
 
-std::unique_ptr<DataSet> emptyImport() {
-  auto s = std::make_unique<DataSet>();
-  YesDesk desk;
-  Workspace ws(s->path(), desk);
-  for (Label l : kImported) ws.open(l);
-  return s;
-}
-
-void BM_Import(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto s = emptyImport();
-    {
-      YesDesk desk;
-      Workspace ws(s->path(), desk);
-      state.ResumeTiming();
-      if (!exchange::importFile(ws, ex->file).ok()) state.SkipWithError("import failed");
-      state.PauseTiming();
-    }
-    s.reset();
-    state.ResumeTiming();
-  }
-}
-
-void BM_ImportBare(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto s = emptyImport();
-    {
-      Bare b(g_server);
-      const char* names[] = {"e", "w", "l", "h", "t"};
-      for (int i = 0; i < 5; ++i) {
-        const LabelDef& d = labelDef(kImported[i]);
-        b.prepare(names[i], insertSql(*s, d), fieldTypes(d));
-      }
-      const Declared& d = ex->data;
-      state.ResumeTiming();
-      int64_t sum = 0;
-      b.exec("BEGIN; SELECT pg_catalog.pg_advisory_xact_lock(1, 1)");
-      b.run("e", values(labelDef(Label::Empresa), reinterpret_cast<const char*>(&d.empresa)), sum);
-      b.run("h", values(labelDef(Label::Declaracion), reinterpret_cast<const char*>(&d.head)), sum);
-      for (size_t i = 0; i < d.workers.size(); ++i) {
-        b.run("w", values(labelDef(Label::Trabajadores), reinterpret_cast<const char*>(&d.workers[i])), sum);
-        b.run("l", values(labelDef(Label::TrabEmpre), reinterpret_cast<const char*>(&d.links[i])), sum);
-        b.run("t", values(labelDef(Label::DeclaraTra), reinterpret_cast<const char*>(&d.lines[i])), sum);
-      }
-      b.exec("COMMIT");
-      state.PauseTiming();
-    }
-    s.reset();
-    state.ResumeTiming();
-  }
-}
-
 BENCHMARK(BM_ReadByKey)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadByKeyBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AddUnique)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -655,33 +338,6 @@ BENCHMARK(BM_FirstPage1MBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPage1K)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GenerateBare)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The server of the run: VANTU_TEST_DATABASE, or a throwaway cluster.
-struct Server {
-  QTemporaryDir dir;
-  QString state;
-  QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../scripts/test-server"));
-  static Server* current;
-  Server() {
-    g_server = qEnvironmentVariable("VANTU_TEST_DATABASE");
-    if (!g_server.isEmpty()) return;
-    state = dir.filePath(QStringLiteral("server"));
-    current = this;
-    g_stopCluster = [] { QProcess::execute(current->script, {QStringLiteral("stop"), current->state}); };
-    if (QProcess::execute(script, {QStringLiteral("start"), state}) != 0) die("cannot start a PostgreSQL cluster");
-    QFile f(state);
-    if (!f.open(QIODevice::ReadOnly)) die("no cluster");
-    g_server = QString::fromUtf8(f.readAll()).trimmed();
-  }
-  ~Server() {
-    g_stopCluster = nullptr;
-    if (!state.isEmpty()) QProcess::execute(script, {QStringLiteral("stop"), state});
-  }
-};
-Server* Server::current = nullptr;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -700,7 +356,6 @@ int main(int argc, char** argv) {
     reporter.ratio("server.first_page", "BM_FirstPage1M", "BM_FirstPage1MBare", 2);
     reporter.ratio("server.first_page_1m_vs_1k", "BM_FirstPage1M", "BM_FirstPage1K", 2);
     reporter.ratio("server.generate", "BM_Generate", "BM_GenerateBare", 3);
-    reporter.ratio("server.import", "BM_Import", "BM_ImportBare", 2);
     benchmark::Shutdown();
     code = reporter.exitCode();
   }

@@ -100,6 +100,12 @@ void TotalsSum::add(const DeclaraTra& line) {
   m_contributionCents += cents(line.APORTACION);
 }
 
+void TotalsSum::add(const DeclarationTotals& sum) {
+  m_count += sum.count;
+  m_taxableCents += std::llround(sum.taxable * 100);
+  m_contributionCents += std::llround(sum.contribution * 100);
+}
+
 DeclarationTotals TotalsSum::totals() const {
   DeclarationTotals t;
   t.count = m_count;
@@ -137,6 +143,15 @@ Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bps
   DeclarationTotals totals;
   if (Status s = declarationTotals(ws, probe, totals); !s) return s;
   if (out) *out = totals;
+  return storeHeaderTotals(ws, bps, bpssub, mes, totals);
+}
+
+Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
+                         const DeclarationTotals& totals) {
+  Declaracion probe;
+  probe.BPS = bps;
+  probe.BPSSUB = bpssub;
+  probe.MES = mes;
   if (Status s = ws.open(Label::Declaracion); !s) return s;
   const KeyNo key = Declaracion::CLAVEBPSBPSSUBMES;
   Row row;

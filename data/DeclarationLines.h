@@ -67,6 +67,8 @@ struct DeclarationTotals {
 class TotalsSum {
  public:
   void add(const DeclaraTra& line);
+  // Totals summed before (whole cents, as totals() gives them).
+  void add(const DeclarationTotals& sum);
   DeclarationTotals totals() const;
 
  private:
@@ -109,5 +111,10 @@ void setHeaderTotals(Declaracion& header, const DeclarationTotals& totals);
 // other failure as it came. The totals go to `out` when given.
 Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
                          DeclarationTotals* out = nullptr);
+// The same with the totals of the stored lines summed by the caller in
+// the same transaction (those it read under the lock and those it wrote),
+// so that a long declaration is not read again.
+Status storeHeaderTotals(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes,
+                         const DeclarationTotals& totals);
 
 }  // namespace vt

@@ -18,6 +18,7 @@
 #include "core/Text.h"
 #include "data/DataSource.h"
 #include "data/RecordStore.h"
+#include "data/SameKey.h"
 #include "data/SqlBuilder.h"
 #include "data/StoreCommon.h"
 
@@ -1038,6 +1039,144 @@ class PostgresStore final : public RecordStore {
     });
   }
 
+  // The batch goes in through COPY, in the transaction: a unique key's
+  // value is first looked for among the stored records (findEach, a few
+  // queries for the lot) and the batch itself, and a record that would
+  // duplicate one is left out, as insert() would refuse it; the row ids,
+  // when asked for, are drawn from the table's own sequence beforehand, so
+  // that the rows keep the batch's order.
+  Status insertMany(DiskFile f, const std::vector<const char*>& records, std::vector<int64_t>* rowids,
+                    bool duplicateFails) override {
+    if (rowids) rowids->assign(records.size(), 0);
+    if (records.empty()) return {};
+    if (Status r = writable(f); !r) return r;
+    return writing([&]() -> Status {
+      const LabelDef& d = fileDef(f);
+      std::vector<bool> keep(records.size(), true);
+      // Per unique key, the values held by stored records.
+      std::vector<std::vector<bool>> held;
+      std::vector<KeyNo> unique;
+      // An empty table (a first import, a copy into a new data set) holds
+      // no value: one row read says so. Where a duplicate fails the batch,
+      // the key's own index refuses it.
+      bool empty = false;
+      if (!duplicateFails) {
+        if (Status s = isEmpty(f, empty); !s) return s;
+      }
+      for (int i = 0; i < d.keyCount() && !duplicateFails; ++i) {
+        if (!d.key(KeyNo{i}).unique()) continue;
+        std::vector<Row> found(records.size());
+        if (!empty) {
+          if (Status s = findEach(f, KeyNo{i}, records, found); !s) return s;
+        }
+        std::vector<bool> h(records.size());
+        for (size_t r = 0; r < records.size(); ++r) h[r] = found[r].rowid != 0;
+        held.push_back(std::move(h));
+        unique.push_back(KeyNo{i});
+      }
+      if (!unique.empty()) {
+        std::vector<std::unordered_map<std::string, bool>> taken(unique.size());
+        for (size_t r = 0; r < records.size(); ++r) {
+          std::vector<std::string> values;
+          for (size_t u = 0; u < unique.size() && keep[r]; ++u) {
+            values.push_back(keyValueText(d, d.key(unique[u]), records[r]));
+            if (held[u][r] || taken[u].count(values.back())) keep[r] = false;
+          }
+          if (!keep[r]) continue;
+          for (size_t u = 0; u < unique.size(); ++u) taken[u].emplace(values[u], true);
+        }
+      }
+      size_t kept = 0;
+      for (bool k : keep) kept += k;
+      if (kept == 0) return {};
+      std::vector<int64_t> ids;
+      if (rowids) {
+        if (Status s = drawRowids(f, kept, ids); !s) return s;
+      }
+      const int stored = m_stored.value(int(f), d.fieldCount());
+      QString names = rowids ? QStringLiteral("rowid") : QString();
+      for (int i = 0; i < stored; ++i) names += (names.isEmpty() ? QString() : QStringLiteral(",")) + q(d.field(i).name);
+      Result begun = run(QStringLiteral("COPY ") + from(f) + u'(' + names + QStringLiteral(") FROM STDIN"));
+      if (PQresultStatus(begun.r) != PGRES_COPY_IN) return failure(begun);
+      std::string chunk;
+      size_t next = 0;
+      bool sent = true;
+      for (size_t r = 0; r < records.size() && sent; ++r) {
+        if (!keep[r]) continue;
+        if (rowids) {
+          (*rowids)[r] = ids[next++];
+          chunk += std::to_string((*rowids)[r]) + '\t';
+        }
+        for (int i = 0; i < stored; ++i) {
+          if (i > 0) chunk += '\t';
+          copyField(chunk, d.field(i), records[r]);
+        }
+        chunk += '\n';
+        if (chunk.size() >= (1 << 20)) {
+          sent = PQputCopyData(m_conn, chunk.data(), int(chunk.size())) == 1;
+          chunk.clear();
+        }
+      }
+      if (sent && !chunk.empty()) sent = PQputCopyData(m_conn, chunk.data(), int(chunk.size())) == 1;
+      PQputCopyEnd(m_conn, sent ? nullptr : "the batch could not be sent");
+      Result done(PQgetResult(m_conn));
+      while (PGresult* more = PQgetResult(m_conn)) PQclear(more);
+      if (!done.ok()) {
+        if (rowids) rowids->assign(records.size(), 0);
+        return failure(done);
+      }
+      return {};
+    });
+  }
+
+  Status isEmpty(DiskFile f, bool& empty) {
+    std::vector<Row> one;
+    if (Status s = keyset(f, KeyNo{-1}, Seek::First, nullptr, 0, 1, one); !s) return s;
+    empty = one.empty();
+    return {};
+  }
+
+  // `n` row ids from the table's identity, in increasing order.
+  Status drawRowids(DiskFile f, size_t n, std::vector<int64_t>& ids) {
+    Params p;
+    p.add(std::to_string(n));
+    Result res = prepared(
+        sid(f, "rowids"),
+        [&] {
+          return QStringLiteral("SELECT pg_catalog.nextval(pg_catalog.pg_get_serial_sequence('") +
+                 QString(from(f)).replace(u'\'', QStringLiteral("''")) +
+                 QStringLiteral("', 'rowid')) FROM pg_catalog.generate_series(1, $1)");
+        },
+        {kInt8}, p);
+    if (!res.ok()) return failure(res);
+    ids.clear();
+    for (int i = 0; i < res.rows(); ++i) ids.push_back(std::strtoll(PQgetvalue(res.r, i, 0), nullptr, 10));
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() != n) return makeStatus(err::FileSystem, QStringLiteral("the table gave too few row ids"));
+    return {};
+  }
+
+  // A field as COPY's text format takes it: a backslash, a tab and the
+  // line ends escaped.
+  static void copyField(std::string& out, const FieldDef& f, const char* record) {
+    Params one;
+    bindField(one, f, record);
+    const std::string& v = one.values[0];
+    if (f.type != FieldType::String) {
+      out += v;
+      return;
+    }
+    for (char c : v) {
+      switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+      }
+    }
+  }
+
   Status update(DiskFile f, int64_t rowid, const char* record) override {
     if (Status r = writable(f); !r) return r;
     return writing([&]() -> Status {
@@ -1124,11 +1263,11 @@ class PostgresStore final : public RecordStore {
       for (size_t j = 0; j < rows.size(); ++j) {
         // A row that does not hold its stored values exactly is left to
         // the server's comparison.
-        if (!rows[j].stored) first.emplace(keyValues(d, k, rows[j].record.data()), j);
+        if (!rows[j].stored) first.emplace(keyValueText(d, k, rows[j].record.data()), j);
       }
       size_t answered = 0;
       for (size_t i = 0; i < records.size(); ++i) {
-        const auto it = first.find(keyValues(d, k, records[i]));
+        const auto it = first.find(keyValueText(d, k, records[i]));
         if (it == first.end()) {
           rest.push_back(i);
           continue;
@@ -1141,20 +1280,6 @@ class PostgresStore final : public RecordStore {
       hits.skip = answered * 2 >= records.size() ? 0 : 4;
     }
     return lookUpEach(f, key, records, rest, out);
-  }
-
-  // The key values of a record as its key's index compares them (texts
-  // folded, trailing blanks removed), each with its length.
-  static std::string keyValues(const LabelDef& d, const KeyDef& k, const char* record) {
-    std::string key;
-    for (int c : k.components) {
-      const FieldDef& f = d.field(c);
-      const std::string v = f.type == FieldType::String ? foldedKey(fieldText(record, f))
-                            : f.type == FieldType::Real ? realText(fieldReal(record, f))
-                                                        : std::to_string(fieldInt(record, f));
-      key += std::to_string(v.size()) + ':' + v;
-    }
-    return key;
   }
 
   // The probes `which` of `records` in one query each kEachChunk: the key

@@ -29,6 +29,19 @@ bool sameKey(const LabelDef& d, const KeyDef& k, const char* a, const char* b) {
 
 }  // namespace
 
+Status RecordStore::insertMany(DiskFile f, const std::vector<const char*>& records, std::vector<int64_t>* rowids,
+                               bool duplicateFails) {
+  if (rowids) rowids->assign(records.size(), 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    int64_t id = 0;
+    const Status s = insert(f, records[i], &id);
+    if (s.code == err::DupKey && !duplicateFails) continue;
+    if (!s) return s;
+    if (rowids) (*rowids)[i] = id;
+  }
+  return {};
+}
+
 Status RecordStore::findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out) {
   out.assign(records.size(), Row{});
   if (records.empty()) return {};

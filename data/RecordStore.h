@@ -54,6 +54,17 @@ class RecordStore {
 
   virtual Status count(DiskFile f, int64_t& n) = 0;
   virtual Status insert(DiskFile f, const char* record, int64_t* rowid) = 0;
+  // Stores `records` as new records, in order, as insert() would one after
+  // another: a record that would duplicate a unique key's value (held by a
+  // stored record or an earlier one of the batch) is not stored, or, with
+  // `duplicateFails`, stops the batch with err::DupKey. rowids, when given,
+  // get each record's row id, 0 for one not stored. Any failure stops the
+  // batch with its status; inside a transaction the transaction can then
+  // only roll back. The bulk add of the import, the copies and the
+  // loaders: a server takes the batch in one stream. By default one
+  // insert() each.
+  virtual Status insertMany(DiskFile f, const std::vector<const char*>& records, std::vector<int64_t>* rowids,
+                            bool duplicateFails = false);
   virtual Status update(DiskFile f, int64_t rowid, const char* record) = 0;
   virtual Status remove(DiskFile f, int64_t rowid) = 0;
   virtual Status removeAll(DiskFile f) = 0;

@@ -1,5 +1,7 @@
 #include "data/SameKey.h"
 
+#include "core/Text.h"
+
 namespace vt {
 
 bool sameKeyValue(Label l, KeyNo key, const char* a, const char* b) {
@@ -15,6 +17,24 @@ bool sameKeyValue(Label l, KeyNo key, const char* a, const char* b) {
     }
   }
   return true;
+}
+
+std::string keyValueText(const LabelDef& d, const KeyDef& k, const char* record) {
+  std::string key;
+  for (int c : k.components) {
+    const FieldDef& f = d.field(c);
+    std::string v;
+    if (f.type == FieldType::String) {
+      v = foldedKey(fieldText(record, f));
+    } else if (f.type == FieldType::Real) {
+      const double x = fieldReal(record, f) == 0 ? 0.0 : fieldReal(record, f);
+      v.assign(reinterpret_cast<const char*>(&x), sizeof x);
+    } else {
+      v = std::to_string(fieldInt(record, f));
+    }
+    key += std::to_string(v.size()) + ':' + v;
+  }
+  return key;
 }
 
 }  // namespace vt

@@ -53,9 +53,10 @@ Status copyRecords(RecordStore& from, RecordStore& to, DiskFile f, Tally& copied
   QCryptographicHash h(QCryptographicHash::Sha256);
   copied = Tally{};
   Status s = eachBatch(from, f, [&](const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-      if (Status w = to.insert(f, r.record.data(), nullptr); !w) return w;
-    }
+    std::vector<const char*> records;
+    records.reserve(rows.size());
+    for (const Row& r : rows) records.push_back(r.record.data());
+    if (Status w = to.insertMany(f, records, nullptr, true); !w) return w;
     add(h, rows);
     copied.rows += int64_t(rows.size());
     if (progress && !progress(copied.rows)) return makeStatus(err::Transaction, QStringLiteral("cancelled"));

@@ -353,6 +353,14 @@ Status Workspace::add(Label l) {
   return {};
 }
 
+Status Workspace::addMany(Label l, const std::vector<const char*>& records, std::vector<int64_t>* rowids,
+                          bool duplicateFails) {
+  if (Status s = ensureOpen(l); !s) return s;
+  Status s = m_store->insertMany(fileOf(l), records, rowids, duplicateFails);
+  invalidate(fileOf(l));
+  return s;
+}
+
 Status Workspace::put(Label l) {
   if (Status s = ensureOpen(l); !s) return s;
   const int64_t rowid = m_state[size_t(l)].rowid;

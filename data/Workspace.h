@@ -208,6 +208,13 @@ class Workspace {
   // Stores the current record as a new record. err::DupKey when a unique or
   // primary key value is already held; duplicateKey() then tells which.
   Status add(Label l);
+  // Stores `records` (records of the label) as new records in one batch,
+  // as add() would one after another (RecordStore::insertMany): one that
+  // would duplicate a unique key's value is left out (rowid 0 in `rowids`
+  // when given), or with `duplicateFails` stops the batch with
+  // err::DupKey. The current record and the position are not changed.
+  Status addMany(Label l, const std::vector<const char*>& records, std::vector<int64_t>* rowids = nullptr,
+                 bool duplicateFails = false);
   // Rewrites the record last read with the current record's values.
   Status put(Label l);
   // Deletes the record last read.

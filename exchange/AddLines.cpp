@@ -217,6 +217,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   }
   CsvProblems problems;
   PayrollRows rows(ws, target.header, problems, options.findGaps);
+  rows.setMostRows(int(room));
   CsvPass pass;
   {
     // The rows are checked against one state of the files, in one read
@@ -228,6 +229,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
       return r;
     }
     pass = read(rows, problems, int(room), tooMany);
+    if (pass.status && !pass.cancelled) pass.status = rows.finish();
   }
   std::unique_ptr<Progress> progress = std::move(pass.progress);
   if (pass.cancelled) {
@@ -321,23 +323,36 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
       return r;
     }
     ws.rec<Label::AliasDeclaracion>() = target.header;
+    // Lines an earlier program left under the key count with the header.
+    if (Status s = declarationTotals(ws, target.header, now); !s) return failed(s);
     if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
     r.created = true;
     r.existing = 0;
   }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (progress && i % 256 == 0) {
-      progress->setPercent(int(i * 100 / lines.size()));
+  // The lines go in as batches, the engine's bulk add, with the progress
+  // between them.
+  constexpr size_t kBatch = 1024;
+  for (size_t from = 0; from < lines.size(); from += kBatch) {
+    if (progress) {
+      progress->setPercent(int(from * 100 / lines.size()));
       if (progress->poll()) {
         tx.rollback();
         r.outcome = AddLinesResult::Outcome::Cancelled;
         return r;
       }
     }
-    ws.rec<Label::DeclaraTra>() = lines[i];
-    if (Status s = ws.add(Label::DeclaraTra); !s) return failed(s);
+    std::vector<const char*> batch;
+    for (size_t i = from; i < std::min(lines.size(), from + kBatch); ++i)
+      batch.push_back(reinterpret_cast<const char*>(&lines[i]));
+    if (Status s = ws.addMany(Label::DeclaraTra, batch); !s) return failed(s);
   }
-  if (Status s = storeHeaderTotals(ws, bps, bpssub, month, &r.totals); !s) return failed(s);
+  // The header's count and totals over every line it now holds: those read
+  // under the lock (none once replaced) and those just added, not read back.
+  TotalsSum sum;
+  if (!(options.existing == ExistingLines::Replace && now.count > 0)) sum.add(now);
+  for (const DeclaraTra& t : lines) sum.add(t);
+  r.totals = sum.totals();
+  if (Status s = storeHeaderTotals(ws, bps, bpssub, month, r.totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
   progress.reset();
   r.added = int(lines.size());

@@ -65,16 +65,21 @@ CopyOutcome copyDeclaration(Workspace& ws, int32_t month) {
     ContributionShares shares;
     computeContribution(t, shares);
   }
-  setHeaderTotals(target, DeclarationTotals{});
-  if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
-  for (const DeclaraTra& t : lines) {
-    ws.rec<Label::AliasDeclaraTra>() = t;
-    if (Status a = ws.add(Label::AliasDeclaraTra); !a) return failed(a);
-  }
-  DeclarationTotals totals;
-  if (Status s = storeHeaderTotals(ws, target.BPS, target.BPSSUB, target.MES, &totals); !s) return failed(s);
-  if (Status s = tx.commit(); !s) return failed(s);
+  // The header is stored with the count and totals of every line under its
+  // key: those the key holds already (left by an earlier program, most
+  // often none) and the copied ones, summed here without reading them back.
+  DeclarationTotals already;
+  if (Status s = declarationTotals(ws, target, already); !s) return failed(s);
+  TotalsSum sum;
+  sum.add(already);
+  for (const DeclaraTra& t : lines) sum.add(t);
+  const DeclarationTotals totals = sum.totals();
   setHeaderTotals(target, totals);
+  if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
+  std::vector<const char*> records;
+  for (const DeclaraTra& t : lines) records.push_back(reinterpret_cast<const char*>(&t));
+  if (Status a = ws.addMany(Label::AliasDeclaraTra, records); !a) return failed(a);
+  if (Status s = tx.commit(); !s) return failed(s);
   return CopyOutcome::Copied;
 }
 

@@ -36,8 +36,14 @@ std::string lineKey(const DeclaraTra& t) {
 // (a stored one is refused before this pass) and the transaction keeps
 // every other writer out, so the lines stored so far under its key are
 // exactly those kept here. A worker's add waits for its Tipo6 line when
-// that follows, so a new worker is written once, with its address. The
-// records stored are the same as adding and rewriting line by line.
+// that follows, so a new worker is written once, with its address.
+//
+// The workers, their links and the lines are kept too and stored at the end
+// in batches, the engine's bulk add: first every worker added, then the
+// addresses rewritten where the line by line order would have rewritten
+// them (a worker stored before, or added by an earlier line), then the
+// links and the lines. The records stored are the same as adding and
+// rewriting line by line.
 class StoringSink : public LineSink {
  public:
   StoringSink(Workspace& ws, const Verification& v) : m_ws(ws), m_v(v) {}
@@ -55,14 +61,27 @@ class StoringSink : public LineSink {
     }
   }
 
-  // Adds what is still kept: the last worker and every line.
+  // Adds what is still kept: the workers, their addresses, their links and
+  // every line.
   bool finish() {
     if (!flushWorker()) return false;
-    for (const DeclaraTra& t : m_lines) {
-      m_ws.rec<Label::DeclaraTra>() = t;
-      if (!add(Label::DeclaraTra)) return false;
+    std::vector<int64_t> added;
+    if (!addAll(Label::Trabajadores, m_workers, &added)) return false;
+    // A key's first add that stored it, by its place among the adds.
+    std::unordered_map<std::string, size_t> firstAdded;
+    for (size_t i = 0; i < m_workers.size(); ++i) {
+      if (added[i] != 0) firstAdded.emplace(workerKey(m_workers[i]), i);
     }
-    return true;
+    for (const AddressChange& c : m_addresses) {
+      if (c.ofAdd >= 0) {
+        if (added[size_t(c.ofAdd)] != 0) continue;  // stored with this address
+      } else if (const auto it = firstAdded.find(workerKey(c.address)); it != firstAdded.end() && it->second >= c.adds) {
+        continue;  // not stored yet at this line
+      }
+      if (!rewriteAddress(c.address)) return false;
+    }
+    if (!addAll(Label::TrabEmpre, m_links, nullptr)) return false;
+    return addAll(Label::DeclaraTra, m_lines, nullptr);
   }
 
  private:
@@ -84,8 +103,39 @@ class StoringSink : public LineSink {
   bool flushWorker() {
     if (!m_pending) return true;
     m_pending = false;
-    m_ws.rec<Label::Trabajadores>() = m_worker;
-    return add(Label::Trabajadores);
+    m_workers.push_back(m_worker);
+    return true;
+  }
+
+  static std::string workerKey(const Trabajadores& w) {
+    return std::to_string(w.PAIS) + '/' + foldedKey(w.TIPO.view()) + '/' + foldedKey(w.DOCUMENTO.view());
+  }
+
+  // Adds kept records in one batch; one that meets a stored unique key is
+  // skipped (its row id 0 in `rowids`).
+  template <class R>
+  bool addAll(Label l, const std::vector<R>& kept, std::vector<int64_t>* rowids) {
+    std::vector<const char*> records;
+    records.reserve(kept.size());
+    for (const R& r : kept) records.push_back(reinterpret_cast<const char*>(&r));
+    status = m_ws.addMany(l, records, rowids);
+    return status.ok();
+  }
+
+  // A stored worker takes the address of a Tipo6 line.
+  bool rewriteAddress(const Trabajadores& address) {
+    m_ws.rec<Label::Trabajadores>() = address;
+    const Status found = m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
+    if (found.code == err::NotFound) return true;
+    if (!found) {
+      status = found;
+      return false;
+    }
+    Trabajadores& w = m_ws.rec<Label::Trabajadores>();
+    w.DOMICILIO = address.DOMICILIO;
+    w.DEPARTAMENTO = address.DEPARTAMENTO;
+    w.TELEFONO = address.TELEFONO;
+    return put(Label::Trabajadores);
   }
 
   bool tipo1(const LineLayout& layout, const ArchivoTXT& text) {
@@ -163,40 +213,26 @@ class StoringSink : public LineSink {
   bool tipo6(const LineLayout& layout, const ArchivoTXT& text) {
     Trabajadores address;
     decodeLine(layout, text, Label::Trabajadores, reinterpret_cast<char*>(&address));
-    bool stored = false;
     if (m_pending && sameWorkerKey(m_worker, address)) {
-      // The worker of the Tipo4 line before: added now, with its address.
+      // The worker of the Tipo4 line before: added with its address, which
+      // a stored worker of that key takes instead.
       m_pending = false;
       m_worker.DOMICILIO = address.DOMICILIO;
       m_worker.DEPARTAMENTO = address.DEPARTAMENTO;
       m_worker.TELEFONO = address.TELEFONO;
-      m_ws.rec<Label::Trabajadores>() = m_worker;
-      bool duplicate = false;
-      if (!add(Label::Trabajadores, &duplicate)) return false;
-      stored = !duplicate;
-    } else if (!flushWorker()) {
-      return false;
+      m_addresses.push_back(AddressChange{m_worker, m_workers.size(), int64_t(m_workers.size())});
+      m_workers.push_back(m_worker);
+    } else {
+      if (!flushWorker()) return false;
+      // A worker stored by then takes the address.
+      m_addresses.push_back(AddressChange{address, m_workers.size(), -1});
     }
-    if (!stored) {
-      m_ws.rec<Label::Trabajadores>() = address;
-      const Status found = m_ws.fetch(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO);
-      if (found.code == err::NotFound) return true;
-      if (!found) {
-        status = found;
-        return false;
-      }
-      Trabajadores& w = m_ws.rec<Label::Trabajadores>();
-      w.DOMICILIO = address.DOMICILIO;
-      w.DEPARTAMENTO = address.DEPARTAMENTO;
-      w.TELEFONO = address.TELEFONO;
-      if (!put(Label::Trabajadores)) return false;
-    }
-    m_ws.clear(Label::TrabEmpre);
-    decodeLine(layout, text, Label::TrabEmpre, buf(Label::TrabEmpre));
-    TrabEmpre& link = m_ws.rec<Label::TrabEmpre>();
+    TrabEmpre link;
+    decodeLine(layout, text, Label::TrabEmpre, reinterpret_cast<char*>(&link));
     link.BPS = m_bps;
     link.RUT = m_rut;
-    return add(Label::TrabEmpre);
+    m_links.push_back(link);
+    return true;
   }
 
   Workspace& m_ws;
@@ -208,6 +244,17 @@ class StoringSink : public LineSink {
   bool m_pending = false;
   std::vector<DeclaraTra> m_lines;
   std::unordered_map<std::string, std::vector<size_t>> m_byKey;
+  // An address of a Tipo6 line for a stored worker: the worker's fields
+  // carry it; `adds` is how many workers were kept for adding before it,
+  // `ofAdd` the add it came with (-1: none, a worker stored by then).
+  struct AddressChange {
+    Trabajadores address;
+    size_t adds;
+    int64_t ofAdd;
+  };
+  std::vector<Trabajadores> m_workers;  // in file order, the first of a key stored
+  std::vector<AddressChange> m_addresses;
+  std::vector<TrabEmpre> m_links;
 };
 
 }  // namespace

@@ -41,13 +41,7 @@ QStringList columnsOf(bool required) {
 
 QString numberText(double v) { return QString::fromStdString(shortestDecimal(v)); }
 
-// Looks a record up by the whole of `key`: ok when found (into `found`),
-// err::NotFound when not, any other status when the read failed.
-Status find(Workspace& ws, Label l, KeyNo key, const char* record, Row& found) {
-  if (Status s = ws.open(l); !s) return s;
-  const int n = int(labelDef(l).key(key).components.size());
-  return ws.store().find(labelDef(l).file, key, n, record, found);
-}
+
 
 }  // namespace
 
@@ -70,85 +64,123 @@ PayrollRows::PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& pro
   m_columns.lookUpCodesIn(&ws);
 }
 
+// Rows waiting for one look-up of their workers and one of their links.
+constexpr size_t kBatch = 1024;
+
 Status PayrollRows::row(const CsvRow& row, QChar separator) {
-  DeclaraTra t;
+  Pending p;
+  p.line = row.line;
+  DeclaraTra& t = p.t;
   t.BPS = m_key.BPS;
   t.BPSSUB = m_key.BPSSUB;
   t.MES = m_key.MES;
+  // The row's problems wait with it, so that every problem is told in the
+  // file's order.
+  CsvProblems mine;
   bool good = false;
-  const Status read = m_columns.readRow(row, separator, [&](Label) { return reinterpret_cast<char*>(&t); },
-                                        m_problems, &good);
+  const Status read = m_columns.readRow(row, separator, [&](Label) { return reinterpret_cast<char*>(&t); }, mine, &good);
   if (!read) {
     m_failed = m_columns.failedCodeFile();
     return read;
   }
-  if (!good) return {};  // the checks below need every value
-  const LabelDef& def = labelDef(Label::DeclaraTra);
-  for (const LineOptionField& f : lineOptionFields()) {
-    const int64_t v = fieldInt(reinterpret_cast<const char*>(&t), def.field(def.fieldIndex(f.field)));
-    if (!lineOptionAllowed(f.field, v)) {
-      m_problems.add(row.line, QStringLiteral("%1: %2 no es un valor admitido").arg(QLatin1String(f.field)).arg(v));
-      good = false;
+  if (good) {
+    const LabelDef& def = labelDef(Label::DeclaraTra);
+    for (const LineOptionField& f : lineOptionFields()) {
+      const int64_t v = fieldInt(reinterpret_cast<const char*>(&t), def.field(def.fieldIndex(f.field)));
+      if (!lineOptionAllowed(f.field, v)) {
+        mine.add(row.line, QStringLiteral("%1: %2 no es un valor admitido").arg(QLatin1String(f.field)).arg(v));
+        good = false;
+      }
     }
   }
-  if (!good) return {};
-  if (t.DOCUMENTO.isEmpty()) {
-    m_problems.add(row.line, QStringLiteral("Debe Indicar el Trabajador"));
-    return {};
+  if (good && t.DOCUMENTO.isEmpty()) {
+    mine.add(row.line, QStringLiteral("Debe Indicar el Trabajador"));
+    good = false;
   }
+  p.problems = mine.texts();
+  p.good = good;  // the checks that need the worker come with the batch
+  m_pending.push_back(std::move(p));
+  ++m_rows;
+  return m_pending.size() >= kBatch || m_rows == m_mostRows ? flush() : Status{};
+}
 
-  const size_t problemsBefore = size_t(m_problems.count());
-  Trabajadores w = workerKeyOf(t);
-  Row worker;
-  const Status foundWorker =
-      find(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, reinterpret_cast<const char*>(&w), worker);
-  if (!foundWorker && foundWorker.code != err::NotFound) {
+Status PayrollRows::finish() { return flush(); }
+
+Status PayrollRows::flush() {
+  std::vector<Pending> pending;
+  pending.swap(m_pending);
+  // Every worker of the batch in one look-up.
+  std::vector<Trabajadores> wanted;
+  std::vector<size_t> of;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!pending[i].good) continue;
+    wanted.push_back(workerKeyOf(pending[i].t));
+    of.push_back(i);
+  }
+  std::vector<Row> workers;
+  if (Status s = lookUpEach(Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, wanted, workers); !s) {
     m_failed = Label::Trabajadores;
-    return foundWorker;
+    return s;
   }
-  if (!foundWorker) {
-    m_problems.add(row.line, QStringLiteral("no existe el trabajador %1 %2 %3")
-                                 .arg(t.PAIS)
-                                 .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
-  } else {
-    // The line takes the worker's key as the worker holds it ("do" is "DO").
-    std::memcpy(static_cast<void*>(&w), worker.record.data(), std::min(sizeof w, worker.record.size()));
-    t.TIPO = w.TIPO;
-    t.DOCUMENTO = w.DOCUMENTO;
+  std::vector<Trabajadores> holders(pending.size());
+  for (size_t k = 0; k < of.size(); ++k) {
+    Pending& p = pending[of[k]];
+    DeclaraTra& t = p.t;
+    CsvProblems mine;
+    if (workers[k].rowid == 0) {
+      mine.add(p.line, QStringLiteral("no existe el trabajador %1 %2 %3")
+                           .arg(t.PAIS)
+                           .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
+    } else {
+      // The line takes the worker's key as the worker holds it ("do" is "DO").
+      Trabajadores& w = holders[of[k]];
+      std::memcpy(static_cast<void*>(&w), workers[k].record.data(), std::min(sizeof w, workers[k].record.size()));
+      t.TIPO = w.TIPO;
+      t.DOCUMENTO = w.DOCUMENTO;
+    }
+    if (const QString rule = contributionTypeProblem(t); !rule.isEmpty()) mine.add(p.line, rule);
+    ContributionShares shares;
+    computeContribution(t, shares);
+    for (const char* computed : {"TOTALIMPONIBLE", "APORTACION"}) {
+      const double v = computed[0] == 'T' ? t.TOTALIMPONIBLE : t.APORTACION;
+      if (!withinFileLimit(Label::DeclaraTra, computed, v))
+        mine.add(p.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
+                             .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
+    }
+    p.problems = mine.texts();
+    p.good = mine.empty();
   }
-  if (const QString rule = contributionTypeProblem(t); !rule.isEmpty()) m_problems.add(row.line, rule);
-
-  ContributionShares shares;
-  computeContribution(t, shares);
-  for (const char* computed : {"TOTALIMPONIBLE", "APORTACION"}) {
-    const double v = computed[0] == 'T' ? t.TOTALIMPONIBLE : t.APORTACION;
-    if (!withinFileLimit(Label::DeclaraTra, computed, v))
-      m_problems.add(row.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
-                                   .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
-  }
-  if (size_t(m_problems.count()) != problemsBefore) return {};
-  if (!m_findGaps) {
-    m_lines.push_back(t);
-    return {};
-  }
-
   // What the generation will look for: the worker's data and its link to
-  // the declaring company.
-  TrabEmpre link;
-  link.PAIS = t.PAIS;
-  link.TIPO = t.TIPO;
-  link.DOCUMENTO = t.DOCUMENTO;
-  link.BPS = t.BPS;
-  Row linked;
-  const Status foundLink =
-      find(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, reinterpret_cast<const char*>(&link), linked);
-  if (!foundLink && foundLink.code != err::NotFound) {
-    m_failed = Label::TrabEmpre;
-    return foundLink;
+  // the declaring company, for the lines that are good.
+  std::vector<TrabEmpre> links;
+  of.clear();
+  for (size_t i = 0; i < pending.size() && m_findGaps; ++i) {
+    if (!pending[i].good) continue;
+    const DeclaraTra& t = pending[i].t;
+    TrabEmpre link;
+    link.PAIS = t.PAIS;
+    link.TIPO = t.TIPO;
+    link.DOCUMENTO = t.DOCUMENTO;
+    link.BPS = t.BPS;
+    links.push_back(link);
+    of.push_back(i);
   }
-  if (const WorkerGaps gaps = workerGaps(&w, foundLink.ok()); gaps.missing())
-    m_gaps.push_back({row.line, MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps}});
-  m_lines.push_back(t);
+  std::vector<Row> linked;
+  if (Status s = lookUpEach(Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, links, linked); !s) {
+    m_failed = Label::TrabEmpre;
+    return s;
+  }
+  std::vector<bool> hasLink(pending.size());
+  for (size_t k = 0; k < of.size(); ++k) hasLink[of[k]] = linked[k].rowid != 0;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const Pending& p = pending[i];
+    for (const QString& text : p.problems) m_problems.add(0, text);
+    if (!p.good) continue;
+    const DeclaraTra& t = p.t;
+    if (const WorkerGaps gaps = workerGaps(&holders[i], hasLink[i]); m_findGaps && gaps.missing())
+      m_gaps.push_back({p.line, MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps}});
+    m_lines.push_back(t);
+  }
   return {};
 }
 

@@ -116,6 +116,14 @@ TEST(AddLines, rowsAreCheckedAndComputedAsTheLineFormDoes) {
       {"three decimals", true, "1,DO,1000001,1,1,1,4,30,1000.505,0,2,,,,", u',',
        "Línea 2: HABERES: \"1000.505\" no es un importe (sin separador de miles, dos decimales a lo sumo)"},
       {"missing earnings", true, "1,DO,1000001,1,1,1,4,30,,0,2,,,,", u',', "Línea 2: HABERES: falta el valor"},
+      {"cents alone, a point last, a signed code", true, "1,DO,1000001,+1,1,1,4,30,.5,5.,2,,,,", u',', nullptr, 0, 5.5,
+       5.5 * 0.005},
+      {"a point alone", true, "1,DO,1000001,1,1,1,4,30,.,0,2,,,,", u',',
+       "Línea 2: HABERES: \".\" no es un importe (sin separador de miles, dos decimales a lo sumo)"},
+      {"an exponent", true, "1,DO,1000001,1,1,1,4,30,1e3,0,2,,,,", u',',
+       "Línea 2: HABERES: \"1e3\" no es un importe (sin separador de miles, dos decimales a lo sumo)"},
+      {"thirteen digits", true, "1,DO,1000001,1,1,1,4,1234567890123,1000,0,2,,,,", u',',
+       "Línea 2: JORNALES: \"1234567890123\" no es un número entero"},
       {"code not a number", true, "1,DO,1000001,1,x,1,4,30,1000,0,2,,,,", u',',
        "Línea 2: CONCEPTO: \"x\" no es un número entero"},
       {"concept 6", true, "1,DO,1000001,1,6,1,4,30,1000,0,2,,,,", u',', "Línea 2: CONCEPTO: 6 no es un valor admitido"},
@@ -338,4 +346,39 @@ TEST(AddLines, aReadThatFailsIsToldOnceAndStoresNothing) {
     EXPECT_TRUE(f.lines(mar).empty());
     EXPECT_EQ(0, f.header(mar).CANT);
   }
+}
+
+// The workers are looked up a batch of rows at a time; the problems are
+// still told in the file's order, across batches, and the lines stored in
+// it.
+TEST(AddLines, problemsAndLinesKeepTheFilesOrderAcrossLookUpBatches) {
+  Folder f;
+  const int32_t mar = sample::month(3, 2014);
+  QStringList rows{kHeader};
+  for (int i = 0; i < 2100; ++i) {
+    const char* doc = i % 2 ? "1000002" : "1000001";
+    QString row = QStringLiteral("1,DO,%1,1,1,1,4,30,%2,0,2,,,,").arg(QLatin1String(doc)).arg(1000 + i);
+    if (i == 0) row.replace(QStringLiteral("1000001"), QStringLiteral("999"));        // line 2: no such worker
+    if (i == 1) row.replace(QStringLiteral(",30,"), QStringLiteral(",x,"));           // line 3: a bad cell
+    if (i == 1500) row.replace(QStringLiteral("1000001"), QStringLiteral("998"));     // line 1502, a later batch
+    rows << row;
+  }
+  const AddLinesResult bad = f.add(mar, table(rows));
+  EXPECT_EQ(AddLinesResult::Outcome::BadRows, bad.outcome);
+  EXPECT_EQ(QStringList({"Línea 2: no existe el trabajador 1 DO 999", "Línea 3: JORNALES: \"x\" no es un número entero",
+                         "Línea 1502: no existe el trabajador 1 DO 998"}),
+            bad.problems);
+  rows.removeAt(1501);
+  rows.removeAt(2);
+  rows.removeAt(1);
+  f.t.desk.messages.clear();
+  ASSERT_TRUE(f.add(mar, table(rows)).ok());
+  const std::vector<DeclaraTra> stored = f.lines(mar);
+  ASSERT_EQ(2097u, stored.size());
+  double sum = 0;
+  for (const DeclaraTra& t : stored) sum += t.HABERES;
+  double expected = 0;
+  for (int i = 2; i < 2100; ++i) expected += i == 1500 ? 0 : 1000 + i;
+  EXPECT_DOUBLE_EQ(expected, sum);
+  EXPECT_EQ(2097, f.header(mar).CANT);
 }

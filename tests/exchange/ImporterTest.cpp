@@ -199,6 +199,33 @@ TEST_P(Importer, aStoredWorkerKeepsItsNamesAndTakesTheAddress) {
   EXPECT_EQ(2u, all<Label::TrabEmpre>(*ws).size());
 }
 
+// A worker of two lines has two address lines: the first adds the worker,
+// the second rewrites its address, as storing line by line does.
+TEST_P(Importer, aWorkerOfTwoLinesTakesItsLastAddress) {
+  sample::Declaration s = sample::simple(2);
+  DeclaraTra second = s.lines[1];
+  second.CONCEPTO = 2;
+  s.lines.push_back(second);
+  sample::recount(s);
+  std::vector<std::string> lines = fileOf(s);
+  size_t last = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("Bvar. Artigas 55") != std::string::npos) last = i;
+  }
+  ASSERT_GT(last, 0u);
+  lines[last].replace(lines[last].find("Bvar. Artigas 55"), 16, "Bvar. Artigas 77");
+  test::TestFolder t(GetParam());
+  sample::writeFile(t.file("in.txt"), lines);
+  auto ws = t.workspace();
+  ASSERT_TRUE(importFile(*ws, t.file("in.txt")).ok());
+  const auto workers = all<Label::Trabajadores>(*ws);
+  ASSERT_EQ(2u, workers.size());
+  EXPECT_EQ("Bvar. Artigas 55", workers[0].DOMICILIO.str());
+  EXPECT_EQ("Bvar. Artigas 77", workers[1].DOMICILIO.str());
+  EXPECT_EQ(2u, all<Label::TrabEmpre>(*ws).size());
+  EXPECT_EQ(3u, all<Label::DeclaraTra>(*ws).size());
+}
+
 // The fuzz corpus, imported: odd files end in a refusal or a complete
 // import, never in a half-stored one.
 TEST_P(Importer, theFuzzCorpusImportsWholeOrNotAtAll) {

@@ -43,6 +43,14 @@ class FailingStore : public RecordStore {
     if (m_failing.count(f)) return failure;
     return m_real->findAll(f, key, components, record, out);
   }
+  Status findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out) override {
+    if (m_failing.count(f)) return failure;
+    return m_real->findEach(f, key, records, out);
+  }
+  Status insertMany(DiskFile f, const std::vector<const char*>& records, std::vector<int64_t>* rowids,
+                    bool duplicateFails) override {
+    return m_real->insertMany(f, records, rowids, duplicateFails);
+  }
   std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) override { return m_real->cursor(f, key); }
   Status begin(const std::vector<DiskFile>& files, int waitMs, bool bulk) override {
     return m_real->begin(files, waitMs, bulk);
