@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "data/DeclarationFormat.h"
 
@@ -41,6 +42,19 @@ bool limits(const LineField& f, Label l) {
          (file == labelDef(Label::Trabajadores).file || file == labelDef(Label::TrabEmpre).file);
 }
 
+// The limit of field `index` of `l`, from the layouts.
+std::optional<FileLimit> limitFromLayouts(Label l, int index) {
+  const FieldDef& field = labelDef(l).field(index);
+  const bool isSigned = field.type == FieldType::Long || field.type == FieldType::Real;
+  for (const LineLayout* layout : kLayouts) {
+    for (const LineField& f : layout->fields) {
+      if (std::string_view(f.field) != field.name || !limits(f, l)) continue;
+      if (const std::optional<FileLimit> lim = limitOf(f, isSigned)) return lim;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FileLimit> fileLimit(Label l, const char* field) {
@@ -48,15 +62,14 @@ std::optional<FileLimit> fileLimit(Label l, const char* field) {
   const LabelDef& def = labelDef(l);
   const int index = def.fieldIndex(field);
   if (index < 0) return std::nullopt;
-  const FieldType type = def.field(index).type;
-  const bool isSigned = type == FieldType::Long || type == FieldType::Real;
-  for (const LineLayout* layout : kLayouts) {
-    for (const LineField& f : layout->fields) {
-      if (std::string_view(f.field) != field || !limits(f, l)) continue;
-      if (const std::optional<FileLimit> lim = limitOf(f, isSigned)) return lim;
-    }
-  }
-  return std::nullopt;
+  // Worked out once for every field: a loader asks it for each cell.
+  static const std::vector<std::vector<std::optional<FileLimit>>> table = [] {
+    std::vector<std::vector<std::optional<FileLimit>>> t(kLabelCount);
+    for (int i = 0; i < kLabelCount; ++i)
+      for (int f = 0; f < labelDef(Label(i)).fieldCount(); ++f) t[size_t(i)].push_back(limitFromLayouts(Label(i), f));
+    return t;
+  }();
+  return table[size_t(l)][size_t(index)];
 }
 
 bool withinFileLimit(Label l, const char* field, double value) {

@@ -53,7 +53,12 @@ void removeAbandoned(const QString& name) {
   const QFileInfo fi(name);
   const QDir dir = fi.absoluteDir();
   const QString prefix = tempPrefix(name);
-  const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  // Only the names of this file's temporaries, so that a folder of many
+  // files is not looked at entry by entry (a name with brackets, which a
+  // name filter would read as a pattern, is looked for among all).
+  const bool plain = !prefix.contains(u'[') && !prefix.contains(u']');
+  const QStringList entries = dir.entryList(plain ? QStringList{prefix + u'*'} : QStringList(),
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& e : entries) {
     if (!e.startsWith(prefix)) continue;
     const bool temp = e.endsWith(kTempSuffix) && e.size() > prefix.size() + kTempSuffix.size();

@@ -216,10 +216,21 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
     return r;
   }
   CsvProblems problems;
-  PayrollRows rows(ws, target.header, problems);
+  PayrollRows rows(ws, target.header, problems, options.findGaps);
   rows.setMostRows(int(room));
-  CsvPass pass = read(rows, problems, int(room), tooMany);
-  if (pass.status && !pass.cancelled) pass.status = rows.finish();
+  CsvPass pass;
+  {
+    // The rows are checked against one state of the files, in one read
+    // transaction: each look-up then costs a keyed read, not the locks of
+    // a read of its own.
+    const ReadTransaction reading(ws, {Label::Trabajadores, Label::TrabEmpre, Label::Categorias, Label::CausalBaja});
+    if (!reading.ok()) {
+      r.outcome = AddLinesResult::Outcome::Failed;
+      return r;
+    }
+    pass = read(rows, problems, int(room), tooMany);
+    if (pass.status && !pass.cancelled) pass.status = rows.finish();
+  }
   std::unique_ptr<Progress> progress = std::move(pass.progress);
   if (pass.cancelled) {
     r.outcome = AddLinesResult::Outcome::Cancelled;
@@ -352,16 +363,8 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   said << QStringLiteral("Se agregaron %1 líneas a la declaración").arg(lines.size())
        << QStringLiteral("Total de Declaraciones: %1").arg(r.totals.count);
   ws.message(QString(), said.join(u'|'), Icon::None);
-  if (!r.gaps.empty()) {
-    // What the generation would stop at, said now that it can be mended.
-    QStringList warned;
-    for (size_t i = 0; i < r.gaps.size() && int(i) < 20; ++i)
-      warned << QStringLiteral("Línea %1: %2").arg(r.gaps[i].line).arg(missingWorkerLine(r.gaps[i].worker));
-    if (r.gaps.size() > 20) warned << QStringLiteral("y %1 más").arg(r.gaps.size() - 20);
-    ws.message(kAtencion, QStringLiteral("Las líneas se guardaron, pero el archivo no se podrá generar mientras falten "
-                                         "estos datos:|") +
-                              warned.join(u'|'));
-  }
+  // What the generation would stop at, said now that it can be mended.
+  if (!r.gaps.empty()) ws.message(kAtencion, missingDataWarning(r.gaps));
   r.outcome = AddLinesResult::Outcome::Added;
   return r;
 }
@@ -412,6 +415,15 @@ AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<1
                return readCsvRows(ws, path, rows.columns(), problems, o,
                                   [&](const CsvRow& row, QChar sep) { return rows.row(row, sep); });
              });
+}
+
+QString missingDataWarning(const std::vector<LineGap>& gaps) {
+  QStringList warned;
+  for (size_t i = 0; i < gaps.size() && i < 20; ++i)
+    warned << QStringLiteral("Línea %1: %2").arg(gaps[i].line).arg(missingWorkerLine(gaps[i].worker));
+  if (gaps.size() > 20) warned << QStringLiteral("y %1 más").arg(gaps.size() - 20);
+  return QStringLiteral("Las líneas se guardaron, pero el archivo no se podrá generar mientras falten estos datos:|") +
+         warned.join(u'|');
 }
 
 DeclarationState declarationState(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month) {

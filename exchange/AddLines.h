@@ -67,6 +67,10 @@ struct AddLinesOptions {
   // Check every row (and the declaration, and what its workers lack) and
   // store nothing; the outcome is Checked when all is good.
   bool store = true;
+  // Find the lines whose worker lacks data for the file (gaps) and, after
+  // storing, warn of them. Off where the generation that follows tells
+  // them anyway (the month's run): each line's link is then not read.
+  bool findGaps = true;
 };
 
 // Adds the rows of `table` (a payroll file as read: its header and its rows
@@ -92,6 +96,11 @@ AddLinesResult addLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpss
 // than the declaration may still take is refused before any row is checked.
 AddLinesResult addLinesFromFile(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t month,
                                 const QString& path, const AddLinesOptions& options = {});
+
+// The warning of the lines whose worker lacks data for the file: a line
+// each ("Línea 7: Faltan datos en el trabajador con documento Nro: N
+// (falta: teléfono)"), at most twenty, then how many more.
+QString missingDataWarning(const std::vector<LineGap>& gaps);
 
 // A declaration as the import of a payroll file finds it before asking
 // what to do: whether it is stored and how many lines it holds. `read`

@@ -231,6 +231,8 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
     options.create = true;
     options.existing = ExistingLines::Replace;
     options.store = !request.check;
+    // Generating, the generation names the workers that lack data itself.
+    options.findGaps = request.check;
     options.messageLimit = 20;
     const AddLinesResult added = addLinesFromFile(ws, bps, bpssub, request.month, p.file.filePath(), options);
     row.messages = gathered.texts();
@@ -270,6 +272,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
       const size_t missing = workersOf(added.gaps);
       row.outcome = missing ? MonthRow::Outcome::CheckedWithErrors : MonthRow::Outcome::Checked;
       row.detail = missing ? workersText(missing) : fileName;
+      if (missing) row.messages << missingDataWarning(added.gaps).section(u'|', 1);
       result.rows.push_back(row);
       continue;
     }

@@ -55,8 +55,12 @@ const QStringList& optionalPayrollColumns() {
   return c;
 }
 
-PayrollRows::PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems)
-    : m_ws(ws), m_key(key), m_problems(problems), m_columns(payrollColumns(), QStringLiteral("un campo de la línea")) {
+PayrollRows::PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems, bool findGaps)
+    : m_ws(ws),
+      m_key(key),
+      m_problems(problems),
+      m_columns(payrollColumns(), QStringLiteral("un campo de la línea")),
+      m_findGaps(findGaps) {
   m_columns.lookUpCodesIn(&ws);
 }
 
@@ -150,7 +154,7 @@ Status PayrollRows::flush() {
   // the declaring company, for the lines that are good.
   std::vector<TrabEmpre> links;
   of.clear();
-  for (size_t i = 0; i < pending.size(); ++i) {
+  for (size_t i = 0; i < pending.size() && m_findGaps; ++i) {
     if (!pending[i].good) continue;
     const DeclaraTra& t = pending[i].t;
     TrabEmpre link;
@@ -173,7 +177,7 @@ Status PayrollRows::flush() {
     for (const QString& text : p.problems) m_problems.add(0, text);
     if (!p.good) continue;
     const DeclaraTra& t = p.t;
-    if (const WorkerGaps gaps = workerGaps(&holders[i], hasLink[i]); gaps.missing())
+    if (const WorkerGaps gaps = workerGaps(&holders[i], hasLink[i]); m_findGaps && gaps.missing())
       m_gaps.push_back({p.line, MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps}});
     m_lines.push_back(t);
   }

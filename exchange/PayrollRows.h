@@ -22,8 +22,9 @@ struct LineGap {
 
 class PayrollRows {
  public:
-  // Lines for the declaration (bps, bpssub, month); problems go to `problems`.
-  PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems);
+  // Lines for the declaration (bps, bpssub, month); problems go to
+  // `problems`. Without `findGaps` what the workers lack is not looked for.
+  PayrollRows(Workspace& ws, const Declaracion& key, CsvProblems& problems, bool findGaps = true);
 
   CsvColumns& columns() { return m_columns; }
 
@@ -81,6 +82,7 @@ class PayrollRows {
   int m_rows = 0;
   int m_mostRows = -1;
   Label m_failed = Label::DeclaraTra;
+  bool m_findGaps = true;
 };
 
 // The columns a payroll file must and may have.

@@ -1,5 +1,6 @@
 #include "windows/DeclararMes.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QGridLayout>
@@ -72,7 +73,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   const QDate before = QDate::currentDate().addMonths(-1);
   if (const auto m = makeMonth(before.month(), before.year())) m_mes->setText(monthPicture().formatDate(*m));
   mesLabel->setBuddy(m_mes);
-  auto* carpetaLabel = new QLabel(QStringLiteral("Ca&rpeta de Planillas:"), this);
+  auto* carpetaLabel = new QLabel(QStringLiteral("Carpeta de &Planillas:"), this);
   m_carpeta = new QLineEdit(this);
   m_carpeta->setObjectName(QStringLiteral("L:CARPETA"));
   carpetaLabel->setBuddy(m_carpeta);
@@ -114,7 +115,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   m_summary = new QLabel(this);
   m_summary->setObjectName(QStringLiteral("Resumen"));
   outer->addWidget(m_summary);
-  m_table = new OutcomeTable(declararMesTable(), {56, 56, 110, 70, 26, 56, 50, 60, 200}, this);
+  m_table = new OutcomeTable(declararMesTable(), {50, 50, 100, 60, 26, 56, 48, 70, 200}, this);
   m_table->onOpen = [this](int r) {
     if (r >= 0 && size_t(r) < m_messages.size() && !m_messages[size_t(r)].isEmpty())
       m_ws->message(windowTitle(), m_messages[size_t(r)].join(u'|'), Icon::Information);
@@ -128,7 +129,7 @@ DeclararMes::DeclararMes(std::unique_ptr<Workspace> ws, QWidget* parent) : Windo
   connect(abrir, &QPushButton::clicked, this, &DeclararMes::openFolder);
   connect(salir, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
   new FocusMark(this);
-  setDesignedSize(du.size(400, 220).expandedTo(sizeHint()));
+  setDesignedSize(du.size(560, 300).expandedTo(sizeHint()));
 }
 
 DeclararMes::~DeclararMes() = default;
@@ -229,7 +230,10 @@ void DeclararMes::run(bool check) {
   if (!r.withoutFile.empty()) summary += QStringLiteral("; %1 sin planilla").arg(r.withoutFile.size());
   if (!r.ignored.empty()) summary += QStringLiteral("; %1 archivos ignorados").arg(r.ignored.size());
   m_summary->setText(summary);
-  m_table->setFocus();
+  // The table takes the keyboard: Enter on a row shows its messages. The
+  // buttons were disabled during the run, so the window may have lost it.
+  if (!QApplication::activeModalWidget()) window()->activateWindow();
+  m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void DeclararMes::exportTable() {

@@ -86,7 +86,7 @@ Importar::Importar(std::unique_ptr<Workspace> ws, QWidget* parent) : Window(pare
                                     {"Declaración", "@s40", FieldKind::Text},
                                     {"Líneas", "@n6", FieldKind::Count},
                                     {"Resultado", "@s120", FieldKind::Text}}};
-  m_table = new OutcomeTable(table, {80, 90, 28, 200}, this);
+  m_table = new OutcomeTable(table, {80, 100, 28, 200}, this);
   m_table->onOpen = [this](int r) {
     if (r >= 0 && size_t(r) < m_messages.size() && !m_messages[size_t(r)].isEmpty())
       m_ws->message(QStringLiteral("Importar"), m_messages[size_t(r)].join(u'|'), Icon::Information);
@@ -98,7 +98,7 @@ Importar::Importar(std::unique_ptr<Workspace> ws, QWidget* parent) : Window(pare
   connect(m_import, &QPushButton::clicked, this, &Importar::runImport);
   connect(salir, &QPushButton::clicked, this, [this] { finish(Response::Completed); });
   new FocusMark(this);
-  setDesignedSize(du.size(330, 200).expandedTo(sizeHint()));
+  setDesignedSize(du.size(420, 240).expandedTo(sizeHint()));
 }
 
 Importar::~Importar() = default;
@@ -138,6 +138,16 @@ void Importar::chooseFolder() {
   if (const auto chosen = m_ws->desk().chooseFile(r)) m_archivo->setText(*chosen);
 }
 
+void Importar::showRows(const std::vector<exchange::ImportRow>& rows) {
+  std::vector<ExportRow> shown;
+  m_messages.clear();
+  for (const exchange::ImportRow& row : rows) {
+    shown.push_back({QFileInfo(row.path).fileName(), row.declaration, double(row.lines), exchange::importOutcomeText(row)});
+    m_messages.push_back(row.messages);
+  }
+  m_table->setRows(std::move(shown));
+}
+
 void Importar::runImport() {
   if (m_running) return;
   m_running = true;
@@ -166,19 +176,15 @@ void Importar::runImport() {
                                     .arg(notStored);
         rows = std::move(r.rows);
         m_summary->setText(summary);
+        showRows(rows);
         m_ws->message(QStringLiteral("Importar"), summary, notStored ? Icon::Exclamation : Icon::Information);
+        rows.clear();
       }
     }
   }
   if (!rows.empty()) {
-    std::vector<ExportRow> shown;
-    m_messages.clear();
-    for (const exchange::ImportRow& row : rows) {
-      shown.push_back({QFileInfo(row.path).fileName(), row.declaration, double(row.lines), exchange::importOutcomeText(row)});
-      m_messages.push_back(row.messages);
-    }
-    m_table->setRows(std::move(shown));
-    if (rows.size() == 1) m_summary->clear();
+    showRows(rows);
+    m_summary->clear();
   }
   m_import->setEnabled(true);
   m_running = false;

@@ -12,6 +12,9 @@ class QLabel;
 
 namespace vt {
 
+namespace exchange {
+struct ImportRow;
+}
 class Workspace;
 
 class OutcomeTable;
@@ -45,6 +48,8 @@ class Importar : public Window {
   static QStringList pathsOf(const QString& text);
 
  private:
+  void showRows(const std::vector<exchange::ImportRow>& rows);
+
   std::unique_ptr<Workspace> m_ws;
   QLineEdit* m_archivo = nullptr;
   QPushButton* m_lookup = nullptr;

@@ -56,6 +56,8 @@ OutcomeTable::OutcomeTable(const ExportListDef& def, std::vector<int> widths, QW
   setTabKeyNavigation(false);
   setWordWrap(false);
   verticalHeader()->hide();
+  // A row a line of text high, as the program's lists show them.
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setStretchLastSection(true);
   const DialogUnits du = DialogUnits::of(font());
   for (size_t i = 0; i < widths.size() && i < def.columns.size(); ++i) setColumnWidth(int(i), du.px(widths[i]));

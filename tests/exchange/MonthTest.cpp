@@ -125,10 +125,31 @@ TEST(Month, fiftyCompaniesFromTheirPayrollFiles) {
   ASSERT_EQ(0, runTool(t.path(), {"load-codes", "Categorias", "categorias.csv"}).exitCode);
   ASSERT_EQ(0, runTool(t.path(), {"load-codes", "CausalBaja", "causas.csv"}).exitCode);
   constexpr int kCompanies = 50;
-  {
-    auto ws = t.workspace();
-    seedOffice(*ws, kCompanies);
+  // The office's companies and workers, the first worker of each company
+  // working for the next one too (a second row of that worker).
+  QByteArray companies = "BPS;RUT;NOMBRE;DIRECCION;DEPARTAMENTO;TELEFONO\r\n";
+  QByteArray workers = "PAIS;TIPO;DOCUMENTO;APELLIDO1;APELLIDO2;NOMBRE1;FECHANAC;SEXO;NACIONALIDAD;DOMICILIO;"
+                       "DEPARTAMENTO;TELEFONO;BPS;INGRESO\r\n";
+  for (int c = 0; c < kCompanies; ++c) {
+    companies += QStringLiteral("%1;%2;Empresa %3;Calle %3;Montevideo;2900%3\r\n")
+                     .arg(QString::fromStdString(bpsOf(c)))
+                     .arg(210000000000LL + c)
+                     .arg(c)
+                     .toUtf8();
+    for (int k = 0; k < 4; ++k) {
+      QByteArray row = QStringLiteral("1;DO;%1;Rodríguez;Gómez;Juan;07/03/1975;1;1;Bvar. Artigas %2;canelones;099%2;")
+                           .arg(4000000 + c * 10 + k)
+                           .arg(c * 10 + k)
+                           .toUtf8();
+      workers += row + QByteArray(bpsOf(c).c_str()) + ";2010-03-01\r\n";
+      if (k == 0) workers += row + QByteArray(bpsOf((c + 1) % kCompanies).c_str()) + ";01/01/2012\r\n";
+    }
   }
+  write(t.file("empresas.csv"), companies);
+  write(t.file("trabajadores.csv"), workers);
+  ASSERT_EQ(0, runTool(t.path(), {"load-companies", "empresas.csv"}).exitCode);
+  const ToolRun loaded = runTool(t.path(), {"load-workers", "trabajadores.csv"});
+  ASSERT_EQ(0, loaded.exitCode) << loaded.out.toStdString();
   ASSERT_TRUE(QDir(t.path()).mkdir("planillas"));
   std::map<std::string, PayRow> expected;  // by BPS and document
   for (int c = 0; c < kCompanies; ++c) {
