@@ -379,10 +379,11 @@ struct Office {
     copyIn(b.c, set.table("Trabajadores"), Label::Trabajadores, workers);
     copyIn(b.c, set.table("TrabEmpre"), Label::TrabEmpre, links);
     b.exec("COMMIT");
-    for (const char* t : {"Empresa", "Trabajadores", "TrabEmpre", "Declaracion", "DeclaraTra"}) {
-      b.exec("VACUUM ANALYZE " + set.table(t));
+    // The tables the runs fill are left as new ones stand, never analysed:
+    // the runs analyse them between two months.
+    for (const char* t : {"Empresa", "Trabajadores", "TrabEmpre"}) b.exec("VACUUM ANALYZE " + set.table(t));
+    for (const char* t : {"Empresa", "Trabajadores", "TrabEmpre", "Declaracion", "DeclaraTra"})
       b.exec("ALTER TABLE " + set.table(t) + " SET (autovacuum_enabled = off)");
-    }
     const QByteArray ini = "[Datos]\nServidor=\"" + set.uri.toUtf8() + "\"\n";
     auto make = [&](Station& s, int first, int count) {
       QFile f(s.folder.filePath(QStringLiteral("VT.INI")));
