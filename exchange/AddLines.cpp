@@ -18,13 +18,6 @@ namespace {
 const QString kAtencion = QStringLiteral("ATENCION");
 const QString kTitle = QStringLiteral("Importar Planilla");
 
-template <class R>
-R recordOf(const Row& r) {
-  R out;
-  std::memcpy(static_cast<void*>(&out), r.record.data(), std::min(sizeof out, r.record.size()));
-  return out;
-}
-
 QString declarationText(const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
   if (bpssub.isEmpty()) return QStringLiteral("%1 para el mes %2").arg(bps.toQString(), monthText(month));
   return QStringLiteral("%1 bajo contrato de %2 para el mes %3").arg(bps.toQString(), bpssub.toQString(), monthText(month));
