@@ -18,6 +18,7 @@
 #include "app/EditActions.h"
 #include "desk/Hosting.h"
 #include "desk/MenuKeys.h"
+#include "desk/OpenerModal.h"
 #include "desk/WindowLetters.h"
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
@@ -290,6 +291,17 @@ std::optional<MainFrame::Reopen> MainFrame::takeReopen() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {
+  // A window still waits for the answer of a dialog it opened: the frame
+  // stays until that dialog is answered, which is shown on top.
+  if (dialogsWaiting()) {
+    e->ignore();
+    m_reopen.reset();
+    if (QWidget* d = topDialog()) {
+      d->raise();
+      d->activateWindow();
+    }
+    return;
+  }
   // Every child window ends with the frame; forms first, so that the lists
   // that opened them are still there to hear it.
   const auto subs = m_area->subWindowList(QMdiArea::StackingOrder);

@@ -40,11 +40,6 @@ Status readHeaders(Workspace& ws, std::vector<Declaracion>& out) {
 
 QString amount(double v) { return QString::number(roundCents(v), 'f', 2); }
 
-QString totalsText(const DeclarationTotals& t) {
-  return QStringLiteral("%1 %2, total %3, aportación %4")
-      .arg(t.count)
-      .arg(t.count == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"), amount(t.taxable), amount(t.contribution));
-}
 
 // Opens a label without creating its file: `there` false when the file is
 // not in the folder (it holds nothing then).
@@ -136,6 +131,12 @@ Status findTotalsMismatches(Workspace& ws, std::vector<TotalsMismatch>& out) {
     out.push_back(g.m);
   }
   return {};
+}
+
+QString totalsText(const DeclarationTotals& t) {
+  return QStringLiteral("%1 %2, total %3, aportación %4")
+      .arg(t.count)
+      .arg(t.count == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"), amount(t.taxable), amount(t.contribution));
 }
 
 QString declarationName(const Text<14>& bps, const Text<14>& bpssub, int32_t mes) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Version.h"
+#include "desk/OpenerModal.h"
 #include "desk/PagePreview.h"
 
 namespace vt {
@@ -193,7 +194,8 @@ QtDesk::QtDesk() : m_caption(QStringLiteral("Declaraciones Juradas - VANTU - Ver
 
 QWidget* dialogParent() {
   if (QWidget* w = QApplication::activeModalWidget()) return w;
-  return QApplication::activeWindow();
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  return topDialog();
 }
 
 // Makes the box at least as wide as its caption needs on a desktop's
@@ -210,7 +212,6 @@ static void fitCaption(QMessageBox& box) {
 Button QtDesk::message(const Message& m) {
   for (ProgressWindow* p : progressWindows()) p->hide();
   QMessageBox box(dialogParent());
-  box.setWindowModality(Qt::ApplicationModal);
   // A message without a caption of its own carries the program's.
   box.setWindowTitle(m.caption.isEmpty() ? m_caption : m.caption);
   box.setText(QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')));
@@ -228,8 +229,9 @@ Button QtDesk::message(const Message& m) {
   fitCaption(box);
   // The control that had the focus gets it back when the message closes:
   // a desktop that activates no window would leave the keyboard nowhere.
+  // It waits for its answer blocking only the window it was shown from.
   QPointer<QWidget> before = QApplication::focusWidget();
-  box.exec();
+  runForOpener(box, before);
   if (before && before->isVisible() && before->isEnabled() && !QApplication::activeModalWidget()) {
     before->window()->activateWindow();
     before->setFocus(Qt::OtherFocusReason);

@@ -14,6 +14,7 @@
 
 #include "tests/support/GuiScript.h"
 #include "desk/Hosting.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -47,7 +48,6 @@ TEST(QtDesk, MessageBoxShowsWhatWasAskedAndReturnsThePressedButton) {
       title = box->windowTitle();
       icon = box->icon();
       count = int(box->buttons().size());
-      EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
       if (c.press == QMessageBox::NoButton) QTest::keyClick(box, Qt::Key_Return);
       else box->button(c.press)->click();
     });
@@ -123,6 +123,47 @@ TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), typing);
   EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A message waits blocking only the window it was shown from: another
+// window takes clicks and keys meanwhile, the opener takes none.
+TEST(QtDesk, AMessageBlocksOnlyTheWindowItIsShownFrom) {
+  QWidget opener;
+  auto* typed = new QLineEdit(&opener);
+  QWidget other;
+  auto* otherButton = new QPushButton(QStringLiteral("Otro"), &other);
+  auto* otherEntry = new QLineEdit(&other);
+  otherEntry->move(0, 40);
+  int pressed = 0;
+  QObject::connect(otherButton, &QPushButton::clicked, [&] { ++pressed; });
+  other.move(400, 0);
+  other.show();
+  opener.show();
+  opener.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+  typed->setFocus();
+  QtDesk desk;
+  bool openerBlocked = false, boxUsable = false;
+  test::whenModal([&](QWidget* w) {
+    openerBlocked = !opener.isEnabled();
+    boxUsable = w->isEnabled();
+    QTest::keyClicks(typed, "abc");
+    QTest::mouseClick(otherButton, Qt::LeftButton);
+    other.activateWindow();
+    otherEntry->setFocus();
+    QTest::keyClicks(otherEntry, "xyz");
+    QTest::keyClick(w, Qt::Key_Return);
+  });
+  EXPECT_EQ(desk.message(Message{"ATENCION", "uno", Icon::Exclamation, Ok, Ok}), Ok);
+  EXPECT_TRUE(openerBlocked);
+  EXPECT_TRUE(boxUsable);
+  EXPECT_EQ(typed->text(), "");
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(otherEntry->text(), "xyz");
+  // The answer given, the opener takes input again.
+  EXPECT_TRUE(opener.isEnabled());
+  QTest::keyClicks(typed, "abc");
+  EXPECT_EQ(typed->text(), "abc");
 }
 
 TEST(QtDesk, AFinishedProgressGivesTheFocusBackToTheControlThatHadIt) {
@@ -251,7 +292,7 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   p->setText("Leyendo", "linea 1");
   p->setPercent(50);
   EXPECT_FALSE(p->poll());
-  QWidget* w = QApplication::activeModalWidget();
+  QWidget* w = vt::topDialog();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->objectName(), "Progress");
   QTest::keyClick(w, Qt::Key_Escape);
@@ -268,7 +309,7 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   EXPECT_TRUE(p->poll());
   EXPECT_FALSE(p->escaped());
   p.reset();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(vt::topDialog(), nullptr);
 }
 
 // Captions given with a message replace the desk's own, each on its
@@ -329,15 +370,15 @@ TEST(Hosting, ChildWindowDisablesItsOpenerUntilItEnds) {
   EXPECT_EQ(heard, Response::Completed);
 }
 
-TEST(Hosting, ModalWindowsBlockAndWhatTheyOpenIsModalToo) {
+TEST(Hosting, ModalWindowsBlockTheirOpenerAndWhatTheyOpenIsModalToo) {
   std::optional<Response> inner;
   bool innerModal = false;
   test::whenModal([&](QWidget* outerDialog) {
-    EXPECT_EQ(outerDialog->windowModality(), Qt::ApplicationModal);
     auto* outer = outerDialog->findChild<Window*>();
     ASSERT_NE(outer, nullptr);
     test::whenModal([&](QWidget* d) {
-      innerModal = d->windowModality() == Qt::ApplicationModal;
+      // The outer window waits, the inner one takes the input.
+      innerModal = !outerDialog->isEnabled() && d->isEnabled() && d->findChild<Window*>()->isEnabled();
       d->close();  // the close box: cancelled
     });
     openFrom(outer, window(), false, [&](Response r) { inner = r; });
@@ -363,7 +404,7 @@ TEST(Hosting, PartOfAModalWindowOpensModally) {
     auto* part = new Window(outer);
     EXPECT_TRUE(part->isModalHosted());
     test::whenModal([&](QWidget* d) {
-      innerModal = d->windowModality() == Qt::ApplicationModal;
+      innerModal = !outerDialog->isEnabled() && d->isEnabled();
       d->findChild<Window*>()->finish(Response::Completed);
     });
     openFrom(part, window(), false, {});
