@@ -19,6 +19,7 @@
 #include "desk/Hosting.h"
 #include "desk/MenuKeys.h"
 #include "desk/OpenerModal.h"
+#include "desk/WindowLetters.h"
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
 #include "desk/PagePrinting.h"
@@ -130,6 +131,8 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(m_area);
   setFrameArea(m_area);
+  // Alt with a letter of the window worked in acts there before the menu.
+  preferWindowLetters(m_area);
   statusBar();
   m_edit = new EditActions(this);
   buildMenu();
