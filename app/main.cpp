@@ -15,6 +15,7 @@
 #include "core/Version.h"
 #include "data/Startup.h"
 #include "desk/QtDesk.h"
+#include "desk/TouchKeyboard.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // On a touch screen the entries offer an on-screen keyboard; Qt's is
+  // chosen before the application is made, when the session chose none.
+  vt::chooseOnScreenKeyboard();
   QApplication app(argc, argv);
+  vt::noteReportedTouchScreens();
   QApplication::setApplicationName(QStringLiteral("vantu"));
   QApplication::setApplicationVersion(vt::programVersion());
   QApplication::setDesktopFileName(QStringLiteral("uy.vantu.declaraciones"));
