@@ -42,6 +42,8 @@ void printHelp() {
       "                        (wins over [Datos] Servidor of VT.INI)\n"
       "  VANTU_OWNER_PASSWORD  the owner password of the data files\n"
       "  QT_QPA_PLATFORM       Qt's window system (xcb, wayland, offscreen)\n"
+      "  QT_IM_MODULE          the input method; unset on a touch screen, Qt's\n"
+      "                        on-screen keyboard (qtvirtualkeyboard)\n"
       "\n"
       "See vantu(1) and vantu-tool(1).\n");
 }
