@@ -58,7 +58,7 @@ Response runModal(Window* w) {
   // so the user types on where they were (a look-up opened on leaving an
   // entry hands the focus on to the control the user was going to); without
   // this, a desktop that activates no window leaves the keyboard nowhere.
-  QPointer<QWidget> before = QApplication::focusWidget();
+  QPointer<QWidget> before = focusedControl();
   QDialog dialog(dialogParent());
   dialog.setObjectName(QStringLiteral("ModalHost"));
   dialog.setWindowTitle(w->windowTitle());
@@ -85,10 +85,7 @@ Response runModal(Window* w) {
   if (!w->hasFinished()) runForOpener(dialog, before);
   const Response r = w->response();
   delete w;
-  if (before && before->isVisible() && before->isEnabled()) {
-    before->window()->activateWindow();
-    before->setFocus(Qt::OtherFocusReason);
-  }
+  giveFocusBack(before);
   return r;
 }
 

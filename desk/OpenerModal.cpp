@@ -32,10 +32,30 @@ class HideWatch : public QObject {
   QEventLoop& m_loop;
 };
 
+// The control last given the focus back.
+QPointer<QWidget>& givenBack() {
+  static QPointer<QWidget> w;
+  return w;
+}
+
 }  // namespace
 
+QWidget* focusedControl() {
+  if (QWidget* f = QApplication::focusWidget()) return f;
+  QWidget* g = givenBack();
+  if (g && g->isVisible() && g->isEnabled() && g->window()->focusWidget() == g) return g;
+  return nullptr;
+}
+
+void giveFocusBack(QWidget* control) {
+  if (!control || !control->isVisible() || !control->isEnabled()) return;
+  givenBack() = control;
+  control->window()->activateWindow();
+  control->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget* openerWindow(QWidget* from) {
-  if (!from) from = QApplication::focusWidget();
+  if (!from) from = focusedControl();
   if (!from) from = QApplication::activeWindow();
   for (QWidget* p = from; p; p = p->parentWidget()) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
@@ -53,7 +73,8 @@ int runForOpener(QDialog& dialog, QWidget* from) {
   if (disabled) {
     // The focus leaves the opener first, so that disabling it does not
     // hand the focus (and the activation) to another of the frame's windows.
-    if (QWidget* f = QApplication::focusWidget(); f && (f == opener || opener->isAncestorOf(f))) f->clearFocus();
+    for (QWidget* f : {QApplication::focusWidget(), opener->window()->focusWidget()})
+      if (f && (f == opener || opener->isAncestorOf(f))) f->clearFocus();
     opener->setEnabled(false);
     // A dialog shown over its opener is the opener's child: it stays usable.
     if (!dialog.isEnabled()) dialog.setEnabled(true);

@@ -25,6 +25,17 @@ int runForOpener(QDialog& dialog, QWidget* from = nullptr);
 // up, else the latest run by runForOpener. Null when none is.
 QWidget* topDialog();
 
+// The control that has the keyboard: the focus widget or, while the
+// desktop has not yet activated the window a dialog gave the focus back to
+// (the activation comes later, as an event), that control. Null when none.
+QWidget* focusedControl();
+
+// Gives the focus back to `control` when a dialog has closed: activates its
+// window and focuses it, if it is still shown and enabled; a desktop that
+// activates no window by itself would leave the keyboard nowhere. Until
+// the activation arrives, focusedControl() answers `control`.
+void giveFocusBack(QWidget* control);
+
 // Whether a dialog run by runForOpener is waiting for its answer; the frame
 // is not closed under one.
 bool dialogsWaiting();

@@ -84,13 +84,10 @@ class ProgressWindow : public QDialog, public Progress {
     hide();
     // The control that had the focus before the run gets it back: a
     // desktop that activates no window would leave the keyboard nowhere.
-    if (m_before && m_before->isVisible() && m_before->isEnabled() && !QApplication::activeModalWidget()) {
-      m_before->window()->activateWindow();
-      m_before->setFocus(Qt::OtherFocusReason);
-    }
+    if (!QApplication::activeModalWidget()) giveFocusBack(m_before);
   }
   ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption = QStringLiteral("Cancel"))
-      : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
+      : QDialog(dialogParent()), m_before(focusedControl()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(title);
@@ -230,12 +227,9 @@ Button QtDesk::message(const Message& m) {
   // The control that had the focus gets it back when the message closes:
   // a desktop that activates no window would leave the keyboard nowhere.
   // It waits for its answer blocking only the window it was shown from.
-  QPointer<QWidget> before = QApplication::focusWidget();
+  QPointer<QWidget> before = focusedControl();
   runForOpener(box, before);
-  if (before && before->isVisible() && before->isEnabled() && !QApplication::activeModalWidget()) {
-    before->window()->activateWindow();
-    before->setFocus(Qt::OtherFocusReason);
-  }
+  if (!QApplication::activeModalWidget()) giveFocusBack(before);
   const auto pressed = box.standardButton(box.clickedButton());
   for (const ButtonMap& b : kButtons)
     if (b.qt == pressed) return b.ours;

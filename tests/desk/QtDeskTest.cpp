@@ -125,6 +125,32 @@ TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
   EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
+// A message right after a modal window, before the desktop has activated
+// the window the focus went back to, still gives it back to the control
+// that had it before both.
+TEST(QtDesk, AMessageRightAfterAModalWindowGivesTheFocusBack) {
+  QWidget window;
+  new QLineEdit(&window);
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  test::whenModal([&](QWidget* d) {
+    test::whenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+    d->findChild<Window*>()->finish(Response::Completed);
+  });
+  auto* w = new Window;
+  w->setDesignedSize(QSize(120, 60));
+  EXPECT_EQ(runModal(w), Response::Completed);
+  desk.message(Message{"ATENCION", "uno", Icon::Exclamation, Ok, Ok});
+  QApplication::processEvents();
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+}
+
 // A message waits blocking only the window it was shown from: another
 // window takes clicks and keys meanwhile, the opener takes none.
 TEST(QtDesk, AMessageBlocksOnlyTheWindowItIsShownFrom) {

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -186,6 +187,31 @@ TEST_F(WindowFocusTest, EnterOnAFocusedButtonPressesIt) {
   QTest::keyClick(focus(), Qt::Key_Return);
   EXPECT_TRUE(!form || form->hasFinished());
   EXPECT_EQ(ended, Response::Cancelled);
+  list->finish(Response::Cancelled);
+}
+
+// The status bar shows the look-up list's text while it is open and keeps
+// none of it once the focus is back on a control without a text of its own.
+TEST_F(WindowFocusTest, TheStatusBarKeepsNoTextOfALookUpThatClosed) {
+  ListWindow* list = openList();
+  list->insert();
+  auto* form = opened<FormWindow>("FichaEmpresa");
+  ASSERT_NE(form, nullptr);
+  QWidget* bps = form->control("EMP:BPS");
+  ASSERT_TRUE(bps->statusTip().isEmpty());
+  bps->setFocus();
+  QString whileOpen;
+  test::whenModal([&](QWidget* dialog) {
+    QApplication::processEvents();
+    whileOpen = frame.statusBar()->currentMessage();
+    dialog->findChild<ListWindow*>()->finish(Response::Cancelled);
+  });
+  EXPECT_EQ(lookUp(*ws, browseEmpresa()), Response::Cancelled);
+  QApplication::processEvents();
+  EXPECT_EQ(whileOpen, "Browsing the Empresa file");
+  EXPECT_EQ(QApplication::focusWidget(), bps);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "");
+  form->cancel();
   list->finish(Response::Cancelled);
 }
 
