@@ -158,6 +158,10 @@ TEST_F(FichaDeclaraTraTest, ContributionTypeRulesComeFirstAndInOrder) {
     EXPECT_EQ(folder.desk.messages[0].text, c.message);
     EXPECT_FALSE(f->hasFinished());
     EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
+    // A refused contribution type takes the focus, ready for the arrows.
+    if (c.message != std::string("Debe Indicar el Trabajador")) {
+      EXPECT_EQ(f->focusWidget(), f->findChild<QRadioButton*>("DTRA:TIPOAPORTACION:" + QString::number(c.tipo)));
+    }
     f->cancel();
   }
 }
