@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "desk/DialogUnits.h"
+#include "desk/TouchKeyboard.h"
 
 namespace vt {
 
@@ -37,6 +38,9 @@ void FocusMark::follow(QWidget* now) {
       else frame->statusBar()->showMessage(now->statusTip());
     }
   }
+  // On a touch screen an entry that gets the focus offers the on-screen
+  // keyboard.
+  offerOnScreenKeyboard(now);
   const DialogUnits du = DialogUnits::of(now->font());
   m_label->adjustSize();
   const QRect g = now->geometry();
