@@ -18,6 +18,8 @@
 #include "app/EditActions.h"
 #include "desk/Hosting.h"
 #include "desk/MenuKeys.h"
+#include "desk/OpenerModal.h"
+#include "desk/WindowLetters.h"
 #include "app/PrinterSetup.h"
 #include "listform/Procedures.h"
 #include "desk/PagePrinting.h"
@@ -129,6 +131,8 @@ MainFrame::MainFrame(Startup& startup, Desk& desk, const QString& folder)
   m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(m_area);
   setFrameArea(m_area);
+  // Alt with a letter of the window worked in acts there before the menu.
+  preferWindowLetters(m_area);
   statusBar();
   m_edit = new EditActions(this);
   buildMenu();
@@ -257,6 +261,10 @@ bool MainFrame::open() {
   // Maximized where a window manager frames it; without one, the geometry
   // chosen above already covers the working area.
   showMaximized();
+  // The frame takes the keyboard as it opens, so that keys typed from the
+  // start reach it; without a window manager nothing else gives it the
+  // focus until a click.
+  activateWindow();
   QApplication::processEvents();
   // Each upgrade is a step of its own, with its own pair of messages.
   // Both after one automatic backup, when one of them is due.
@@ -287,6 +295,17 @@ std::optional<MainFrame::Reopen> MainFrame::takeReopen() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {
+  // A window still waits for the answer of a dialog it opened: the frame
+  // stays until that dialog is answered, which is shown on top.
+  if (dialogsWaiting()) {
+    e->ignore();
+    m_reopen.reset();
+    if (QWidget* d = topDialog()) {
+      d->raise();
+      d->activateWindow();
+    }
+    return;
+  }
   // Every child window ends with the frame; forms first, so that the lists
   // that opened them are still there to hear it.
   const auto subs = m_area->subWindowList(QMdiArea::StackingOrder);

@@ -13,13 +13,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "desk/OpenerModal.h"
+
 namespace vt {
 
 bool setUpPrinter(QPrinter& printer, QWidget* parent) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("PrinterSetup"));
   dialog.setWindowTitle(QStringLiteral("Configurar Impresora"));
-  dialog.setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(&dialog);
   auto* form = new QFormLayout;
   layout->addLayout(form);
@@ -48,8 +49,7 @@ bool setUpPrinter(QPrinter& printer, QWidget* parent) {
   QObject::connect(pageButton, &QPushButton::clicked, &dialog, [&] {
     if (!printers.isEmpty()) page->setPrinterName(name->currentText());
     QPageSetupDialog setup(page.get(), &dialog);
-    setup.setWindowModality(Qt::ApplicationModal);
-    if (setup.exec() == QDialog::Accepted) pageChanged = true;
+    if (runForOpener(setup, &dialog) == QDialog::Accepted) pageChanged = true;
   });
 
   auto* copies = new QSpinBox(&dialog);
@@ -72,7 +72,7 @@ bool setUpPrinter(QPrinter& printer, QWidget* parent) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (runForOpener(dialog, parent) != QDialog::Accepted) return false;
   if (!printers.isEmpty() && name->currentIndex() >= 0) printer.setPrinterName(name->currentText());
   if (pageChanged) printer.setPageLayout(page->pageLayout());
   printer.setCopyCount(copies->value());

@@ -15,6 +15,7 @@
 #include "core/Version.h"
 #include "data/Startup.h"
 #include "desk/QtDesk.h"
+#include "desk/TouchKeyboard.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void printHelp() {
       "                        (wins over [Datos] Servidor of VT.INI)\n"
       "  VANTU_OWNER_PASSWORD  the owner password of the data files\n"
       "  QT_QPA_PLATFORM       Qt's window system (xcb, wayland, offscreen)\n"
+      "  QT_IM_MODULE          the input method; unset on a touch screen, Qt's\n"
+      "                        on-screen keyboard (qtvirtualkeyboard)\n"
       "\n"
       "See vantu(1) and vantu-tool(1).\n");
 }
@@ -59,7 +62,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // On a touch screen the entries offer an on-screen keyboard; Qt's is
+  // chosen before the application is made, when the session chose none.
+  vt::chooseOnScreenKeyboard();
   QApplication app(argc, argv);
+  vt::noteReportedTouchScreens();
   QApplication::setApplicationName(QStringLiteral("vantu"));
   QApplication::setApplicationVersion(vt::programVersion());
   QApplication::setDesktopFileName(QStringLiteral("uy.vantu.declaraciones"));

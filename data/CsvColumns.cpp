@@ -182,7 +182,7 @@ bool CsvColumns::blank(const CsvRow& row) {
 }
 
 Status CsvColumns::readRow(const CsvRow& row, QChar separator, const std::function<char*(Label)>& record,
-                           CsvProblems& problems, bool* good) {
+                           CsvProblems& problems, bool* good, std::vector<const char*>* faulty) {
   const int before = problems.count();
   Status read;
   // Values past the header's last column no longer stand under a name;
@@ -194,6 +194,8 @@ Status CsvColumns::readRow(const CsvRow& row, QChar separator, const std::functi
                                .arg(row.cut ? QStringLiteral("más de ") : QString())
                                .arg(used)
                                .arg(m_width));
+    if (faulty)
+      for (const Bound& b : m_bound) faulty->push_back(b.column->name);
   } else {
     for (int i : m_unnamed)
       if (i < row.fields.size() && !row.fields[i].trimmed().isEmpty())
@@ -206,7 +208,9 @@ Status CsvColumns::readRow(const CsvRow& row, QChar separator, const std::functi
       const bool cut = std::find(row.cutCells.begin(), row.cutCells.end(), b.cell) != row.cutCells.end();
       const QString p = readCell(b, cell, cut, separator, record(b.column->label), read);
       if (!read) return read;
-      if (!p.isEmpty()) problems.add(row.line, QLatin1String(b.column->name) + QStringLiteral(": ") + p);
+      if (p.isEmpty()) continue;
+      problems.add(row.line, QLatin1String(b.column->name) + QStringLiteral(": ") + p);
+      if (faulty) faulty->push_back(b.column->name);
     }
   }
   if (good) *good = problems.count() == before;

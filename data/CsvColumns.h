@@ -104,8 +104,10 @@ class CsvColumns {
   // checked by its field. Every problem goes to `problems` with the row's
   // line; `good` tells whether there was none. The status fails only when
   // a code file could not be read: that is no problem of the row.
+  // `faulty`, when given, receives the names of the columns whose cell had
+  // a problem (a row's other checks can then still run on the others).
   Status readRow(const CsvRow& row, QChar separator, const std::function<char*(Label)>& record,
-                 CsvProblems& problems, bool* good = nullptr);
+                 CsvProblems& problems, bool* good = nullptr, std::vector<const char*>* faulty = nullptr);
 
   // The code file whose read failed the last readRow.
   Label failedCodeFile() const { return m_failedCodeFile; }

@@ -27,37 +27,19 @@ bool agree(const DeclarationTotals& a, const DeclarationTotals& b) {
 
 DeclarationTotals heldBy(const Declaracion& d) { return {d.CANT, d.TOTALIMPONIBLE, d.TOTALAPORTACION}; }
 
-template <class R>
-R recordOf(const Row& row) {
-  R r;
-  std::memcpy(reinterpret_cast<char*>(&r), row.record.data(), std::min(row.record.size(), sizeof r));
-  return r;
-}
 
 // Every stored header, in key order.
 Status readHeaders(Workspace& ws, std::vector<Declaracion>& out) {
   auto cursor = ws.cursor(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES);
   if (!cursor) return makeStatus(err::NoFile);
-  std::vector<Row> rows;
-  const Row* from = nullptr;
-  Row last;
-  for (;;) {
-    rows.clear();
-    if (Status s = cursor->forward(from, kBatch, rows); !s) return s;
-    if (rows.empty()) return {};
+  return forEachBatch(*cursor, kBatch, [&](const std::vector<Row>& rows) {
     for (const Row& r : rows) out.push_back(recordOf<Declaracion>(r));
-    last = rows.back();
-    from = &last;
-  }
+    return Status{};
+  });
 }
 
 QString amount(double v) { return QString::number(roundCents(v), 'f', 2); }
 
-QString totalsText(const DeclarationTotals& t) {
-  return QStringLiteral("%1 %2, total %3, aportación %4")
-      .arg(t.count)
-      .arg(t.count == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"), amount(t.taxable), amount(t.contribution));
-}
 
 // Opens a label without creating its file: `there` false when the file is
 // not in the folder (it holds nothing then).
@@ -101,34 +83,30 @@ Status findTotalsMismatches(Workspace& ws, std::vector<TotalsMismatch>& out) {
   std::unique_ptr<Cursor> cursor;
   if (withLines) cursor = ws.cursor(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC);
   if (withLines && !cursor) return makeStatus(err::NoFile);
-  std::vector<Row> rows;
-  Row last;
-  const Row* from = nullptr;
   std::string current;
   size_t at = 0;  // the group of the key `current`
-  while (cursor) {
-    rows.clear();
-    if (Status s = cursor->forward(from, kBatch, rows); !s) return s;
-    if (rows.empty()) break;
-    for (const Row& r : rows) {
-      const DeclaraTra t = recordOf<DeclaraTra>(r);
-      std::string k = keyOf(t.BPS, t.BPSSUB, t.MES);
-      if (groups.empty() || k != current) {
-        current = k;
-        auto [it, fresh] = byKey.emplace(std::move(k), groups.size());
-        if (fresh) {
-          Group g;
-          g.m.bps = t.BPS;
-          g.m.bpssub = t.BPSSUB;
-          g.m.mes = t.MES;
-          groups.push_back(g);
+  if (cursor) {
+    Status lines = forEachBatch(*cursor, kBatch, [&](const std::vector<Row>& rows) {
+      for (const Row& r : rows) {
+        const DeclaraTra t = recordOf<DeclaraTra>(r);
+        std::string k = keyOf(t.BPS, t.BPSSUB, t.MES);
+        if (groups.empty() || k != current) {
+          current = k;
+          auto [it, fresh] = byKey.emplace(std::move(k), groups.size());
+          if (fresh) {
+            Group g;
+            g.m.bps = t.BPS;
+            g.m.bpssub = t.BPSSUB;
+            g.m.mes = t.MES;
+            groups.push_back(g);
+          }
+          at = it->second;
         }
-        at = it->second;
+        groups[at].sum.add(t);
       }
-      groups[at].sum.add(t);
-    }
-    last = rows.back();
-    from = &last;
+      return Status{};
+    });
+    if (!lines) return lines;
   }
 
   for (const Declaracion& d : headers) {
@@ -153,6 +131,12 @@ Status findTotalsMismatches(Workspace& ws, std::vector<TotalsMismatch>& out) {
     out.push_back(g.m);
   }
   return {};
+}
+
+QString totalsText(const DeclarationTotals& t) {
+  return QStringLiteral("%1 %2, total %3, aportación %4")
+      .arg(t.count)
+      .arg(t.count == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"), amount(t.taxable), amount(t.contribution));
 }
 
 QString declarationName(const Text<14>& bps, const Text<14>& bpssub, int32_t mes) {

@@ -35,6 +35,8 @@ Status findTotalsMismatches(Workspace& ws, std::vector<TotalsMismatch>& out);
 
 // "2143256 01/2014" or "2143256 (contratista 5000) 01/2014".
 QString declarationName(const Text<14>& bps, const Text<14>& bpssub, int32_t mes);
+// "3 líneas, total 1200.50, aportación 5.00": a count and its totals.
+QString totalsText(const DeclarationTotals& t);
 
 // One line of a report: what the header says and what its lines sum to, or
 // how many lines lack their header.

@@ -1,7 +1,9 @@
 #include "data/LoadCodes.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "core/Cp1252.h"
 #include "data/Backup.h"
@@ -40,7 +42,7 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
   LoadCodesResult out;
   if (!isCodeLabel(l)) {
     out.status =
-        failureSaying(err::InvalidFile, QStringLiteral("%1 no es un archivo de codigos").arg(labelDef(l).name));
+        failureSaying(err::InvalidFile, QStringLiteral("%1 no es un archivo de códigos").arg(labelDef(l).name));
     return out;
   }
   const LabelDef& d = labelDef(l);
@@ -57,14 +59,21 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
   const CsvPass pass = readCsvRows(ws, path, columns, out.problems, options, [&](const CsvRow& row, QChar sep) {
     clearRecord(d, read.data());
     bool good = false;
-    Status s = columns.readRow(row, sep, [&](Label) { return read.data(); }, out.problems, &good);
-    if (!s || !good) return s;
+    std::vector<const char*> faulty;
+    Status s = columns.readRow(row, sep, [&](Label) { return read.data(); }, out.problems, &good, &faulty);
+    if (!s) return s;
+    // A code read well is checked for a repeat even when the row's name
+    // has a fault of its own.
+    const bool codeRead =
+        std::none_of(faulty.begin(), faulty.end(), [](const char* f) { return std::string_view(f) == "code"; });
+    if (!codeRead) return s;
     const auto code = uint16_t(fieldInt(read.data(), d.field(kCodeField)));
     const auto [it, fresh] = seen.emplace(code, row.line);
     if (!fresh) {
       out.problems.add(row.line, QStringLiteral("el código %1 ya está en la línea %2").arg(code).arg(it->second));
       return s;
     }
+    if (!good) return s;
     rows.push_back({row.line, code, std::string(fieldText(read.data(), d.field(kNameField)))});
     return s;
   });
@@ -94,7 +103,7 @@ LoadCodesResult loadCodes(Workspace& ws, Label l, const QString& path, bool repl
     for (const Relation* r : users) labels.push_back(r->child);
   Transaction t(ws, labels, kWaitTurn, true);
   if (!t.ok()) {
-    out.status = failureSaying(t.status().code, QStringLiteral("No se pudo iniciar la transaccion sobre %1: %2")
+    out.status = failureSaying(t.status().code, QStringLiteral("No se pudo iniciar la transacción sobre %1: %2")
                                                     .arg(labelDef(t.failedLabel()).name, t.status().text));
     return out;
   }

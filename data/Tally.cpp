@@ -14,18 +14,7 @@ constexpr int kBatch = 2048;
 // each batch to `use`; stops at the first status `use` returns.
 template <class Use>
 Status eachBatch(RecordStore& store, DiskFile f, const Use& use) {
-  auto cur = store.cursor(f, KeyNo{-1});
-  std::vector<Row> rows;
-  Row last;
-  bool started = false;
-  for (;;) {
-    rows.clear();
-    if (Status s = cur->forward(started ? &last : nullptr, kBatch, rows); !s) return s;
-    if (rows.empty()) return {};
-    if (Status s = use(rows); !s) return s;
-    last = std::move(rows.back());
-    started = true;
-  }
+  return forEachBatch(*store.cursor(f, KeyNo{-1}), kBatch, use);
 }
 
 void add(QCryptographicHash& h, const std::vector<Row>& rows) {

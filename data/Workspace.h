@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -46,6 +48,32 @@ class Cursor {
   // values of `record`, nearest first.
   virtual Status seekBack(const char* record, int n, std::vector<Row>& out) = 0;
 };
+
+// A row's record as `R`, its missing tail (a shorter stored layout) zero.
+template <class R>
+R recordOf(const Row& row) {
+  R r{};
+  std::memcpy(static_cast<void*>(&r), row.record.data(), std::min(row.record.size(), sizeof r));
+  return r;
+}
+
+// Reads every row of `cursor` from its start in its order, `batch` rows at
+// a time, handing each batch to `use`; stops at the first failed read or at
+// the first status of `use` that is not ok, and returns it.
+template <class Use>
+Status forEachBatch(Cursor& cursor, int batch, const Use& use) {
+  std::vector<Row> rows;
+  Row last;
+  const Row* from = nullptr;
+  for (;;) {
+    rows.clear();
+    if (Status s = cursor.forward(from, batch, rows); !s) return s;
+    if (rows.empty()) return {};
+    if (Status s = use(static_cast<const std::vector<Row>&>(rows)); !s) return s;
+    last = std::move(rows.back());
+    from = &last;
+  }
+}
 
 class Workspace;
 

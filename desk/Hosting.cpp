@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "desk/OpenerModal.h"
+#include "desk/QtDesk.h"
+
 namespace vt {
 namespace {
 
@@ -55,14 +58,11 @@ Response runModal(Window* w) {
   // so the user types on where they were (a look-up opened on leaving an
   // entry hands the focus on to the control the user was going to); without
   // this, a desktop that activates no window leaves the keyboard nowhere.
-  QPointer<QWidget> before = QApplication::focusWidget();
-  QWidget* parent = QApplication::activeModalWidget();
-  if (!parent) parent = QApplication::activeWindow();
-  QDialog dialog(parent);
+  QPointer<QWidget> before = focusedControl();
+  QDialog dialog(dialogParent());
   dialog.setObjectName(QStringLiteral("ModalHost"));
   dialog.setWindowTitle(w->windowTitle());
   dialog.setWindowIcon(w->windowIcon());
-  dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -80,13 +80,12 @@ Response runModal(Window* w) {
   });
   QObject::connect(w, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
   w->focusFirstControl();
-  if (!w->hasFinished()) dialog.exec();
+  // Only the window it was opened from waits; the frame's other windows
+  // stay usable meanwhile.
+  if (!w->hasFinished()) runForOpener(dialog, before);
   const Response r = w->response();
   delete w;
-  if (before && before->isVisible() && before->isEnabled()) {
-    before->window()->activateWindow();
-    before->setFocus(Qt::OtherFocusReason);
-  }
+  giveFocusBack(before);
   return r;
 }
 

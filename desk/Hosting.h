@@ -19,8 +19,10 @@ QMdiArea* frameArea();
 // host owns `w` and deletes it after `done` ran.
 void openChild(Window* w, QWidget* opener, std::function<void(Response)> done = {});
 
-// Shows `w` application-modal, blocking the whole program until it ends,
-// and returns its response; `w` is deleted before returning.
+// Shows `w` as a dialog modal to its opener (the window holding the
+// control with the focus), which takes no input until it ends, and returns
+// its response; the frame's other windows stay usable. `w` is deleted
+// before returning.
 Response runModal(Window* w);
 
 // Opens `w` from `opener` the way the window runtime does it: modal when

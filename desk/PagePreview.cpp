@@ -1,5 +1,7 @@
 #include "desk/PagePreview.h"
 
+#include "desk/OpenerModal.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -64,7 +66,6 @@ class PreviewDialog : public QDialog {
       : QDialog(parent), m_pages(pages) {
     setWindowTitle(title);
     setObjectName(QStringLiteral("PAGEPREVIEW"));
-    setWindowModality(Qt::ApplicationModal);
 
     auto* bar = new QHBoxLayout;
     m_first = button(QStringLiteral("FIRST"), QStringLiteral("|<"), bar);
@@ -183,7 +184,7 @@ class PreviewDialog : public QDialog {
 
 bool showPagePreview(const PageSet& pages, const QString& title, QWidget* parent) {
   PreviewDialog dialog(pages, title, parent);
-  return dialog.exec() == QDialog::Accepted;
+  return runForOpener(dialog) == QDialog::Accepted;
 }
 
 }  // namespace vt

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Version.h"
+#include "desk/OpenerModal.h"
 #include "desk/PagePreview.h"
 
 namespace vt {
@@ -83,13 +84,10 @@ class ProgressWindow : public QDialog, public Progress {
     hide();
     // The control that had the focus before the run gets it back: a
     // desktop that activates no window would leave the keyboard nowhere.
-    if (m_before && m_before->isVisible() && m_before->isEnabled() && !QApplication::activeModalWidget()) {
-      m_before->window()->activateWindow();
-      m_before->setFocus(Qt::OtherFocusReason);
-    }
+    if (!QApplication::activeModalWidget()) giveFocusBack(m_before);
   }
   ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption = QStringLiteral("Cancel"))
-      : QDialog(dialogParent()), m_before(QApplication::focusWidget()) {
+      : QDialog(dialogParent()), m_before(focusedControl()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(title);
@@ -193,7 +191,8 @@ QtDesk::QtDesk() : m_caption(QStringLiteral("Declaraciones Juradas - VANTU - Ver
 
 QWidget* dialogParent() {
   if (QWidget* w = QApplication::activeModalWidget()) return w;
-  return QApplication::activeWindow();
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  return topDialog();
 }
 
 // Makes the box at least as wide as its caption needs on a desktop's
@@ -210,7 +209,6 @@ static void fitCaption(QMessageBox& box) {
 Button QtDesk::message(const Message& m) {
   for (ProgressWindow* p : progressWindows()) p->hide();
   QMessageBox box(dialogParent());
-  box.setWindowModality(Qt::ApplicationModal);
   // A message without a caption of its own carries the program's.
   box.setWindowTitle(m.caption.isEmpty() ? m_caption : m.caption);
   box.setText(QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')));
@@ -228,12 +226,10 @@ Button QtDesk::message(const Message& m) {
   fitCaption(box);
   // The control that had the focus gets it back when the message closes:
   // a desktop that activates no window would leave the keyboard nowhere.
-  QPointer<QWidget> before = QApplication::focusWidget();
-  box.exec();
-  if (before && before->isVisible() && before->isEnabled() && !QApplication::activeModalWidget()) {
-    before->window()->activateWindow();
-    before->setFocus(Qt::OtherFocusReason);
-  }
+  // It waits for its answer blocking only the window it was shown from.
+  QPointer<QWidget> before = focusedControl();
+  runForOpener(box, before);
+  if (!QApplication::activeModalWidget()) giveFocusBack(before);
   const auto pressed = box.standardButton(box.clickedButton());
   for (const ButtonMap& b : kButtons)
     if (b.qt == pressed) return b.ours;

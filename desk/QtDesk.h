@@ -8,7 +8,8 @@ class QWidget;
 
 namespace vt {
 
-// The desk of the desktop program: application-modal message boxes, the
+// The desk of the desktop program: message boxes modal to the window they
+// are shown from, the
 // progress window, the file dialog, opening documents with xdg-open, the
 // page preview and the wait cursor.
 class QtDesk : public Desk {
@@ -41,8 +42,9 @@ class QtDesk : public Desk {
   int m_busy = 0;
 };
 
-// The window that dialogs of the desk are shown over: the active modal
-// window, else the active window.
+// The window that dialogs of the desk are shown over: the active
+// application-modal window, else the active window, else the dialog shown
+// last that still waits.
 QWidget* dialogParent();
 
 }  // namespace vt

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/CsvColumns.h"
+#include "data/HeaderTotals.h"
 #include "data/OpenRepair.h"
 #include "data/RecordStore.h"
 #include "exchange/DeclarationCodec.h"
@@ -16,13 +17,6 @@ namespace {
 
 const QString kAtencion = QStringLiteral("ATENCION");
 const QString kTitle = QStringLiteral("Importar Planilla");
-
-template <class R>
-R recordOf(const Row& r) {
-  R out;
-  std::memcpy(static_cast<void*>(&out), r.record.data(), std::min(sizeof out, r.record.size()));
-  return out;
-}
 
 QString declarationText(const Text<14>& bps, const Text<14>& bpssub, int32_t month) {
   if (bpssub.isEmpty()) return QStringLiteral("%1 para el mes %2").arg(bps.toQString(), monthText(month));
@@ -360,8 +354,11 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   if (r.created) said << QStringLiteral("Se creó la declaración de %1").arg(declarationText(bps, bpssub, month));
   if (options.existing == ExistingLines::Replace && r.existing > 0)
     said << QStringLiteral("Se quitaron las %1 líneas que tenía").arg(r.existing);
-  said << QStringLiteral("Se agregaron %1 líneas a la declaración").arg(lines.size())
-       << QStringLiteral("Total de Declaraciones: %1").arg(r.totals.count);
+  said << (lines.size() == 1 ? QStringLiteral("Se agregó 1 línea a la declaración de %1").arg(declarationText(bps, bpssub, month))
+                              : QStringLiteral("Se agregaron %1 líneas a la declaración de %2")
+                                    .arg(lines.size())
+                                    .arg(declarationText(bps, bpssub, month)))
+       << QStringLiteral("La declaración tiene ahora %1").arg(totalsText(r.totals));
   ws.message(QString(), said.join(u'|'), Icon::None);
   // What the generation would stop at, said now that it can be mended.
   if (!r.gaps.empty()) ws.message(kAtencion, missingDataWarning(r.gaps));

@@ -37,43 +37,26 @@ struct Company {
 // Every stored company by its folded BPS (several when they share it).
 Status readCompanies(Workspace& ws, std::map<std::string, std::vector<Company>>& out) {
   if (Status s = ws.open(Label::Empresa); !s) return s;
-  auto cursor = ws.cursor(Label::Empresa, Empresa::CLAVEBPSRUT);
-  std::vector<Row> rows;
-  Row last;
-  const Row* from = nullptr;
-  for (;;) {
-    rows.clear();
-    if (Status s = cursor->forward(from, 256, rows); !s) return s;
-    if (rows.empty()) return {};
+  return forEachBatch(*ws.cursor(Label::Empresa, Empresa::CLAVEBPSRUT), 256, [&](const std::vector<Row>& rows) {
     for (const Row& r : rows) {
-      Empresa e;
-      std::memcpy(static_cast<void*>(&e), r.record.data(), std::min(sizeof e, r.record.size()));
+      const Empresa e = recordOf<Empresa>(r);
       out[folded(e.BPS.view())].push_back(Company{e.BPS, e.RUT, e.NOMBRE.toQString()});
     }
-    last = rows.back();
-    from = &last;
-  }
+    return Status{};
+  });
 }
 
 // The declarations of `month` by their folded (BPS, BPSSUB), with the RUT.
 Status readDeclarations(Workspace& ws, int32_t month, std::vector<Declaracion>& out) {
   if (Status s = ws.open(Label::Declaracion); !s) return s;
-  auto cursor = ws.cursor(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES);
-  std::vector<Row> rows;
-  Row last;
-  const Row* from = nullptr;
-  for (;;) {
-    rows.clear();
-    if (Status s = cursor->forward(from, 256, rows); !s) return s;
-    if (rows.empty()) return {};
-    for (const Row& r : rows) {
-      Declaracion d;
-      std::memcpy(static_cast<void*>(&d), r.record.data(), std::min(sizeof d, r.record.size()));
-      if (d.MES == month) out.push_back(d);
-    }
-    last = rows.back();
-    from = &last;
-  }
+  return forEachBatch(*ws.cursor(Label::Declaracion, Declaracion::CLAVEBPSBPSSUBMES), 256,
+                      [&](const std::vector<Row>& rows) {
+                        for (const Row& r : rows) {
+                          const Declaracion d = recordOf<Declaracion>(r);
+                          if (d.MES == month) out.push_back(d);
+                        }
+                        return Status{};
+                      });
 }
 
 QString sharedText(const QString& role, const QString& bps, const std::vector<Company>& cs) {

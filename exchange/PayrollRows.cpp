@@ -1,6 +1,8 @@
 #include "exchange/PayrollRows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/Picture.h"
 #include "data/Contribution.h"
@@ -78,25 +80,39 @@ Status PayrollRows::row(const CsvRow& row, QChar separator) {
   // file's order.
   CsvProblems mine;
   bool good = false;
-  const Status read = m_columns.readRow(row, separator, [&](Label) { return reinterpret_cast<char*>(&t); }, mine, &good);
+  std::vector<const char*> faulty;
+  const Status read =
+      m_columns.readRow(row, separator, [&](Label) { return reinterpret_cast<char*>(&t); }, mine, &good, &faulty);
   if (!read) {
     m_failed = m_columns.failedCodeFile();
     return read;
   }
-  if (good) {
-    const LabelDef& def = labelDef(Label::DeclaraTra);
-    for (const LineOptionField& f : lineOptionFields()) {
-      const int64_t v = fieldInt(reinterpret_cast<const char*>(&t), def.field(def.fieldIndex(f.field)));
-      if (!lineOptionAllowed(f.field, v)) {
-        mine.add(row.line, QStringLiteral("%1: %2 no es un valor admitido").arg(QLatin1String(f.field)).arg(v));
-        good = false;
-      }
+  // The checks below look only at fields whose cell was read well, so that
+  // a row with several faults tells each of them once.
+  const auto readWell = [&](std::initializer_list<std::string_view> fields) {
+    return std::none_of(faulty.begin(), faulty.end(), [&](const char* f) {
+      return std::find(fields.begin(), fields.end(), std::string_view(f)) != fields.end();
+    });
+  };
+  bool optionsAdmitted = true;
+  const LabelDef& def = labelDef(Label::DeclaraTra);
+  for (const LineOptionField& f : lineOptionFields()) {
+    if (!readWell({f.field})) continue;
+    const int64_t v = fieldInt(reinterpret_cast<const char*>(&t), def.field(def.fieldIndex(f.field)));
+    if (!lineOptionAllowed(f.field, v)) {
+      mine.add(row.line, QStringLiteral("%1: %2 no es un valor admitido").arg(QLatin1String(f.field)).arg(v));
+      good = false;
+      optionsAdmitted = false;
     }
   }
-  if (good && t.DOCUMENTO.isEmpty()) {
+  const bool keyRead = readWell({"PAIS", "TIPO", "DOCUMENTO"});
+  if (keyRead && t.DOCUMENTO.isEmpty()) {
     mine.add(row.line, QStringLiteral("Debe Indicar el Trabajador"));
     good = false;
   }
+  p.lookable = keyRead && !t.DOCUMENTO.isEmpty();
+  p.rulesReadable = optionsAdmitted && readWell({"DECLARA", "TIPOAPORTA", "TIPOAPORTACION"});
+  p.amountsReadable = p.rulesReadable && readWell({"CONCEPTO", "HABERES", "OTROSHABERES", "TOTALTICKETS"});
   p.problems = mine.texts();
   p.good = good;  // the checks that need the worker come with the batch
   m_pending.push_back(std::move(p));
@@ -113,7 +129,7 @@ Status PayrollRows::flush() {
   std::vector<Trabajadores> wanted;
   std::vector<size_t> of;
   for (size_t i = 0; i < pending.size(); ++i) {
-    if (!pending[i].good) continue;
+    if (!pending[i].lookable) continue;
     wanted.push_back(workerKeyOf(pending[i].t));
     of.push_back(i);
   }
@@ -123,32 +139,38 @@ Status PayrollRows::flush() {
     return s;
   }
   std::vector<Trabajadores> holders(pending.size());
-  for (size_t k = 0; k < of.size(); ++k) {
-    Pending& p = pending[of[k]];
+  std::vector<const Row*> found(pending.size(), nullptr);
+  for (size_t k = 0; k < of.size(); ++k) found[of[k]] = &workers[k];
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Pending& p = pending[i];
     DeclaraTra& t = p.t;
     CsvProblems mine;
-    if (workers[k].rowid == 0) {
+    if (!p.lookable) {
+      // No worker to look for: the row told why.
+    } else if (found[i]->rowid == 0) {
       mine.add(p.line, QStringLiteral("no existe el trabajador %1 %2 %3")
                            .arg(t.PAIS)
                            .arg(t.TIPO.toQString(), t.DOCUMENTO.toQString()));
     } else {
       // The line takes the worker's key as the worker holds it ("do" is "DO").
-      Trabajadores& w = holders[of[k]];
-      std::memcpy(static_cast<void*>(&w), workers[k].record.data(), std::min(sizeof w, workers[k].record.size()));
+      Trabajadores& w = holders[i];
+      std::memcpy(static_cast<void*>(&w), found[i]->record.data(), std::min(sizeof w, found[i]->record.size()));
       t.TIPO = w.TIPO;
       t.DOCUMENTO = w.DOCUMENTO;
     }
-    if (const QString rule = contributionTypeProblem(t); !rule.isEmpty()) mine.add(p.line, rule);
-    ContributionShares shares;
-    computeContribution(t, shares);
-    for (const char* computed : {"TOTALIMPONIBLE", "APORTACION"}) {
-      const double v = computed[0] == 'T' ? t.TOTALIMPONIBLE : t.APORTACION;
-      if (!withinFileLimit(Label::DeclaraTra, computed, v))
-        mine.add(p.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
-                             .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
+    if (const QString rule = contributionTypeProblem(t); p.rulesReadable && !rule.isEmpty()) mine.add(p.line, rule);
+    if (p.amountsReadable) {
+      ContributionShares shares;
+      computeContribution(t, shares);
+      for (const char* computed : {"TOTALIMPONIBLE", "APORTACION"}) {
+        const double v = computed[0] == 'T' ? t.TOTALIMPONIBLE : t.APORTACION;
+        if (!withinFileLimit(Label::DeclaraTra, computed, v))
+          mine.add(p.line, QStringLiteral("%1: %2 está fuera de lo que el archivo admite")
+                               .arg(QString::fromLatin1(computed), numberText(roundCents(v))));
+      }
     }
-    p.problems = mine.texts();
-    p.good = mine.empty();
+    p.problems += mine.texts();
+    p.good = p.good && mine.empty();
   }
   // What the generation will look for: the worker's data and its link to
   // the declaring company, for the lines that are good.

@@ -58,6 +58,12 @@ class PayrollRows {
     DeclaraTra t;
     QStringList problems;
     bool good = false;
+    // Whether the row's worker can be looked up (its key was read), and
+    // which of the checks that follow it can run, though the row may
+    // already have problems of its own: each fault of a row is told.
+    bool lookable = false;
+    bool rulesReadable = false;
+    bool amountsReadable = false;
   };
   Status flush();
   // The records of `probes` by the whole of `key`, in one look-up: row id

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "desk/OpenerModal.h"
 #include "desk/OptionGroup.h"
 #include "desk/PagePrinting.h"
 
@@ -114,7 +115,7 @@ std::optional<ExportChoice> QtExportDialog::choose(const QString& title,
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   update();
 
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (runForOpener(dialog) != QDialog::Accepted) return std::nullopt;
   ExportChoice choice;
   choice.format = chosen();
   if (choice.format != ExportFormat::Prt) choice.path = name->text().trimmed();

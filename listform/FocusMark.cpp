@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "desk/DialogUnits.h"
+#include "desk/TouchKeyboard.h"
 
 namespace vt {
 
@@ -29,12 +30,17 @@ void FocusMark::follow(QWidget* now) {
     m_label->setPalette(p);
   }
   // The control's status text shows in the frame's status bar while it
-  // has the focus.
-  if (!now->statusTip().isEmpty()) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* frame = qobject_cast<QMainWindow*>(top)) frame->statusBar()->showMessage(now->statusTip());
+  // has the focus; a control without one clears the bar, so that no text
+  // stays from a window that has closed (a look-up's list).
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* frame = qobject_cast<QMainWindow*>(top)) {
+      if (now->statusTip().isEmpty()) frame->statusBar()->clearMessage();
+      else frame->statusBar()->showMessage(now->statusTip());
     }
   }
+  // On a touch screen an entry that gets the focus offers the on-screen
+  // keyboard.
+  offerOnScreenKeyboard(now);
   const DialogUnits du = DialogUnits::of(now->font());
   m_label->adjustSize();
   const QRect g = now->geometry();

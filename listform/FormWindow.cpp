@@ -1,5 +1,7 @@
 #include "listform/FormWindow.h"
 
+#include "desk/OpenerModal.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -674,6 +676,25 @@ void FormWindow::refresh() {
 bool FormWindow::react(const ControlDecl&, bool) { return true; }
 void FormWindow::pressed(const ControlDecl&) {}
 
+void FormWindow::passLookupButton() {
+  // The entry was left with Tab, which had put the focus on the look-up
+  // button that follows it: the choice made, the user goes on to the next
+  // control that takes data, as a second Tab would.
+  const auto isLookupButton = [this](QWidget* w) {
+    for (size_t i = 0; i < m_order.size(); ++i)
+      if (m_widgets[i] == w) return m_order[i]->kind == ControlKind::Lookup;
+    return false;
+  };
+  QWidget* f = focusedControl();
+  if (!f || !isLookupButton(f)) return;
+  for (QWidget* n = f->nextInFocusChain(); n && n != f; n = n->nextInFocusChain()) {
+    if (!isAncestorOf(n) || !(n->focusPolicy() & Qt::TabFocus) || !n->isEnabled() || !n->isVisible()) continue;
+    if (isLookupButton(n)) continue;
+    n->setFocus(Qt::TabFocusReason);
+    return;
+  }
+}
+
 bool FormWindow::lookUpControl(const ControlDecl& c) {
   const LookupDecl* l = lookupOf(c);
   const FieldDef* f = fieldOf(c);
@@ -708,6 +729,7 @@ bool FormWindow::lookUpControl(const ControlDecl& c) {
   }
   if (r == Response::Completed) {
     copyFields(c.label, rec, l->label, m_ws.buffer(l->label), l->copy);
+    passLookupButton();
     return true;
   }
   if (s.code == err::NotFound) {

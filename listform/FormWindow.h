@@ -135,6 +135,9 @@ class FormWindow : public Window {
   void showReadOnly(QLineEdit* e);
   bool eventFilter(QObject* o, QEvent* e) override;
   QWidget* widgetOf(const ControlDecl& c) const;
+  // After a look-up chosen from an entry left with Tab: moves the focus off
+  // the look-up button it landed on, to the next control that takes data.
+  void passLookupButton();
   const LookupDecl* lookupOf(const ControlDecl& c) const;
   bool readDescriptions();
   void refuse(const ControlDecl& c, const QString& text);

@@ -29,13 +29,13 @@ int run(Context& c) {
   for (const QString& p : r.problems.listed()) ws.message(kCaption, p);
   if (!r.problems.empty()) {
     const int n = r.problems.count();
-    ws.message(kCaption, QStringLiteral("No se cargo ningun codigo en %1: %2 %3")
+    ws.message(kCaption, QStringLiteral("No se cargó ningún código en %1: %2 %3")
                              .arg(QLatin1String(d->name))
                              .arg(n)
                              .arg(n == 1 ? QStringLiteral("error") : QStringLiteral("errores")));
     return 1;
   }
-  QString done = QStringLiteral("Codigos cargados en %1: %2 agregados, %3 cambiados")
+  QString done = QStringLiteral("Códigos cargados en %1: %2 agregados, %3 cambiados")
                      .arg(QLatin1String(d->name))
                      .arg(r.added)
                      .arg(r.updated);

@@ -1,5 +1,7 @@
 #include "windows/BrowseDeclaracion.h"
 
+#include <QTableView>
+
 #include "core/Picture.h"
 #include "data/GeneratedFiles.h"
 #include "exchange/CopyDeclaration.h"
@@ -147,6 +149,8 @@ void copiarDeclaracion(ListWindow& list) {
   Declaracion copy = ws.rec<Label::Declaracion>();
   copy.MES = G_MES;
   list.refillAt(reinterpret_cast<const char*>(&copy), 0);
+  // The keyboard goes on on the list, at the new declaration.
+  list.view()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vt

@@ -239,6 +239,12 @@ bool FichaDeclaraTra::checkBeforeSave() {
   const QString problem = contributionTypeProblem(workspace().rec<Label::DeclaraTra>());
   if (problem.isEmpty()) return true;
   workspace().message(QStringLiteral("ATENCION"), problem);
+  // The contribution type is what the user changes to meet every rule: the
+  // focus goes to its chosen button, not back to where the user pressed
+  // Aceptar, a dozen controls away.
+  const QString group = QStringLiteral("DTRA:TIPOAPORTACION:");
+  for (QRadioButton* b : findChildren<QRadioButton*>())
+    if (b->objectName().startsWith(group) && b->isChecked() && b->isEnabled()) b->setFocus(Qt::OtherFocusReason);
   return false;
 }
 

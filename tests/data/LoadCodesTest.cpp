@@ -30,7 +30,7 @@ TEST(LoadCodes, onlyTheCodeFilesCanBeLoaded) {
   for (Label l : {Label::Empresa, Label::Trabajadores, Label::DeclaraTra}) {
     const LoadCodesResult r = loadCodes(*ws, l, t.file("c.csv"), false);
     EXPECT_FALSE(r.stored());
-    EXPECT_TRUE(r.status.text.contains(QStringLiteral("no es un archivo de codigos"))) << r.status.text.toStdString();
+    EXPECT_TRUE(r.status.text.contains(QStringLiteral("no es un archivo de códigos"))) << r.status.text.toStdString();
   }
   EXPECT_TRUE(isCodeLabel(Label::Paises) && isCodeLabel(Label::Categorias) && isCodeLabel(Label::CausalBaja));
 }
@@ -44,7 +44,7 @@ TEST(LoadCodes, aFolderLockedByAnotherWriterStoresNothing) {
   const LoadCodesResult r = loadCodes(*ws, Label::Paises, t.file("c.csv"), true);
   EXPECT_FALSE(r.stored());
   EXPECT_EQ(err::IsLocked, r.status.code);
-  EXPECT_TRUE(r.status.text.startsWith(QStringLiteral("No se pudo iniciar la transaccion sobre ")))
+  EXPECT_TRUE(r.status.text.startsWith(QStringLiteral("No se pudo iniciar la transacción sobre ")))
       << r.status.text.toStdString();
   EXPECT_EQ(0, r.added);
   holder->unlock(Label::Paises);

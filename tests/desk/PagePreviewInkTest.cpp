@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/PagePreview.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -53,7 +54,7 @@ TEST(PagePreviewInk, TheOpenedPreviewShowsThePagesInk) {
     PlainPages pages(inches);
     int ink = -1;
     QTimer::singleShot(0, [&] {
-      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* d = qobject_cast<QDialog*>(vt::topDialog());
       ASSERT_NE(d, nullptr);
       ink = inkInView(*d);
       d->reject();

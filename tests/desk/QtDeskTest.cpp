@@ -14,6 +14,7 @@
 
 #include "tests/support/GuiScript.h"
 #include "desk/Hosting.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -47,7 +48,6 @@ TEST(QtDesk, MessageBoxShowsWhatWasAskedAndReturnsThePressedButton) {
       title = box->windowTitle();
       icon = box->icon();
       count = int(box->buttons().size());
-      EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
       if (c.press == QMessageBox::NoButton) QTest::keyClick(box, Qt::Key_Return);
       else box->button(c.press)->click();
     });
@@ -123,6 +123,73 @@ TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), typing);
   EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A message right after a modal window, before the desktop has activated
+// the window the focus went back to, still gives it back to the control
+// that had it before both.
+TEST(QtDesk, AMessageRightAfterAModalWindowGivesTheFocusBack) {
+  QWidget window;
+  new QLineEdit(&window);
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  test::whenModal([&](QWidget* d) {
+    test::whenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+    d->findChild<Window*>()->finish(Response::Completed);
+  });
+  auto* w = new Window;
+  w->setDesignedSize(QSize(120, 60));
+  EXPECT_EQ(runModal(w), Response::Completed);
+  desk.message(Message{"ATENCION", "uno", Icon::Exclamation, Ok, Ok});
+  QApplication::processEvents();
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+}
+
+// A message waits blocking only the window it was shown from: another
+// window takes clicks and keys meanwhile, the opener takes none.
+TEST(QtDesk, AMessageBlocksOnlyTheWindowItIsShownFrom) {
+  QWidget opener;
+  auto* typed = new QLineEdit(&opener);
+  QWidget other;
+  auto* otherButton = new QPushButton(QStringLiteral("Otro"), &other);
+  auto* otherEntry = new QLineEdit(&other);
+  otherEntry->move(0, 40);
+  int pressed = 0;
+  QObject::connect(otherButton, &QPushButton::clicked, [&] { ++pressed; });
+  other.move(400, 0);
+  other.show();
+  opener.show();
+  opener.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+  typed->setFocus();
+  QtDesk desk;
+  bool openerBlocked = false, boxUsable = false;
+  test::whenModal([&](QWidget* w) {
+    openerBlocked = !opener.isEnabled();
+    boxUsable = w->isEnabled();
+    QTest::keyClicks(typed, "abc");
+    QTest::mouseClick(otherButton, Qt::LeftButton);
+    other.activateWindow();
+    otherEntry->setFocus();
+    QTest::keyClicks(otherEntry, "xyz");
+    QTest::keyClick(w, Qt::Key_Return);
+  });
+  EXPECT_EQ(desk.message(Message{"ATENCION", "uno", Icon::Exclamation, Ok, Ok}), Ok);
+  EXPECT_TRUE(openerBlocked);
+  EXPECT_TRUE(boxUsable);
+  EXPECT_EQ(typed->text(), "");
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(otherEntry->text(), "xyz");
+  // The answer given, the opener takes input again.
+  EXPECT_TRUE(opener.isEnabled());
+  QTest::keyClicks(typed, "abc");
+  EXPECT_EQ(typed->text(), "abc");
 }
 
 TEST(QtDesk, AFinishedProgressGivesTheFocusBackToTheControlThatHadIt) {
@@ -251,7 +318,7 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   p->setText("Leyendo", "linea 1");
   p->setPercent(50);
   EXPECT_FALSE(p->poll());
-  QWidget* w = QApplication::activeModalWidget();
+  QWidget* w = vt::topDialog();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->objectName(), "Progress");
   QTest::keyClick(w, Qt::Key_Escape);
@@ -268,7 +335,7 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   EXPECT_TRUE(p->poll());
   EXPECT_FALSE(p->escaped());
   p.reset();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(vt::topDialog(), nullptr);
 }
 
 // Captions given with a message replace the desk's own, each on its
@@ -329,15 +396,15 @@ TEST(Hosting, ChildWindowDisablesItsOpenerUntilItEnds) {
   EXPECT_EQ(heard, Response::Completed);
 }
 
-TEST(Hosting, ModalWindowsBlockAndWhatTheyOpenIsModalToo) {
+TEST(Hosting, ModalWindowsBlockTheirOpenerAndWhatTheyOpenIsModalToo) {
   std::optional<Response> inner;
   bool innerModal = false;
   test::whenModal([&](QWidget* outerDialog) {
-    EXPECT_EQ(outerDialog->windowModality(), Qt::ApplicationModal);
     auto* outer = outerDialog->findChild<Window*>();
     ASSERT_NE(outer, nullptr);
     test::whenModal([&](QWidget* d) {
-      innerModal = d->windowModality() == Qt::ApplicationModal;
+      // The outer window waits, the inner one takes the input.
+      innerModal = !outerDialog->isEnabled() && d->isEnabled() && d->findChild<Window*>()->isEnabled();
       d->close();  // the close box: cancelled
     });
     openFrom(outer, window(), false, [&](Response r) { inner = r; });
@@ -363,7 +430,7 @@ TEST(Hosting, PartOfAModalWindowOpensModally) {
     auto* part = new Window(outer);
     EXPECT_TRUE(part->isModalHosted());
     test::whenModal([&](QWidget* d) {
-      innerModal = d->windowModality() == Qt::ApplicationModal;
+      innerModal = !outerDialog->isEnabled() && d->isEnabled();
       d->findChild<Window*>()->finish(Response::Completed);
     });
     openFrom(part, window(), false, {});

@@ -89,7 +89,7 @@ TEST(AddLinesCommand, filesAsSpreadsheetsWriteThem) {
       EXPECT_DOUBLE_EQ(c.haberes, stored[0].HABERES);
     }
     ASSERT_FALSE(r.lines().isEmpty());
-    EXPECT_EQ(c.code == 0, !r.lines().filter(QRegularExpression("^\tSe agregaron")).isEmpty())
+    EXPECT_EQ(c.code == 0, !r.lines().filter(QRegularExpression("^\tSe agreg(aron|ó)")).isEmpty())
         << r.lines().join("\n").toStdString();
   }
 }
@@ -163,8 +163,8 @@ TEST(AddLinesCommand, aDeclarationIsNeverDoubled) {
   }
   const ToolRun replaced = add({"03/2014", "--replace", "p.csv"});
   EXPECT_EQ(0, replaced.exitCode);
-  EXPECT_EQ(QStringList{"\tSe quitaron las 2 líneas que tenía|Se agregaron 2 líneas a la declaración|Total de "
-                        "Declaraciones: 2"},
+  EXPECT_EQ(QStringList{"\tSe quitaron las 2 líneas que tenía|Se agregaron 2 líneas a la declaración de 2143256 "
+                        "para el mes 03/2014|La declaración tiene ahora 2 líneas, total 1500.00, aportación 7.50"},
             replaced.lines());
   EXPECT_EQ(2u, f.lines().size());
   EXPECT_EQ(0, add({"03/2014", "--append", "p.csv"}).exitCode);

@@ -235,6 +235,44 @@ TEST(AddLines, headerProblemsAreOnLineOne) {
 
 // A file with good and bad rows: every problem is listed with its line and
 // nothing is stored; blank rows are skipped.
+// Every fault of a row is told, each once: a cell that cannot be read does
+// not hide the worker, the options or the rules, and a check whose fields
+// were not read says nothing of them.
+TEST(AddLines, aRowWithSeveralFaultsTellsEachOfThem) {
+  struct Case {
+    const char* name;
+    const char* row;
+    QStringList problems;
+  };
+  const Case cases[] = {
+      {"bad amount and unknown worker", "1,DO,999,1,1,1,4,30,xyz,0,2,,,,",
+       {"Línea 2: HABERES: \"xyz\" no es un importe (sin separador de miles, dos decimales a lo sumo)",
+        "Línea 2: no existe el trabajador 1 DO 999"}},
+      {"blank document and rule 1", "1,DO,,1,1,1,4,30,1000,0,1,,,,",
+       {"Línea 2: Debe Indicar el Trabajador",
+        "Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación"}},
+      {"unknown category and concept 6", "1,DO,1000001,1,6,1,4,30,1000,0,2,,7,,",
+       {"Línea 2: CODCAT: 7 no está en Categorias", "Línea 2: CONCEPTO: 6 no es un valor admitido"}},
+      {"bad amount and rule 1", "1,DO,1000001,1,1,1,4,30,1.000,0,1,,,,",
+       {"Línea 2: HABERES: \"1.000\" no es un importe (sin separador de miles, dos decimales a lo sumo)",
+        "Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación"}},
+      {"an unread type says nothing of the rules", "1,DO,1000001,1,1,1,4,30,1000,0,x,,,,",
+       {"Línea 2: TIPOAPORTACION: \"x\" no es un número entero"}},
+      {"an unread document says nothing of the worker", "1,DO,12345678901234567,1,1,1,4,30,1000,0,1,,,,",
+       {"Línea 2: DOCUMENTO: \"12345678901234567\" tiene 17 caracteres y caben 16",
+        "Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    const int32_t mar = sample::month(3, 2014);
+    const AddLinesResult r = f.add(mar, table({kHeader, QString::fromUtf8(c.row)}));
+    EXPECT_EQ(AddLinesResult::Outcome::BadRows, r.outcome);
+    EXPECT_EQ(c.problems, r.problems);
+    EXPECT_TRUE(f.lines(mar).empty());
+  }
+}
+
 TEST(AddLines, everyProblemIsListedBeforeAnythingIsStored) {
   Folder f;
   const int32_t mar = sample::month(3, 2014);
@@ -268,7 +306,12 @@ TEST(AddLines, totalsAreRecomputedOverEveryLineOfTheDeclaration) {
   EXPECT_DOUBLE_EQ(3002, h.TOTALIMPONIBLE);
   EXPECT_DOUBLE_EQ(50 + 5.01 + 5.01, h.TOTALAPORTACION);
   EXPECT_EQ(3u, f.lines(mar).size());
-  EXPECT_EQ("Se agregaron 2 líneas a la declaración|Total de Declaraciones: 3", f.t.desk.messages.back().text);
+  // The outcome names the lines added and what the declaration holds now,
+  // the lines it had included.
+  EXPECT_EQ("Se agregaron 2 líneas a la declaración de 2143256 para el mes 03/2014|La declaración tiene ahora 3 líneas, "
+            "total 3002.00, aportación 60.02",
+            f.t.desk.messages.back().text);
+  EXPECT_EQ("", f.t.desk.messages.back().caption);
   // The other declaration is untouched.
   EXPECT_EQ(0, f.header(sample::month(12, 2013)).CANT);
 }

@@ -14,6 +14,7 @@
 #include "tests/export/ExportTestSupport.h"
 #include "export/QtExportDialog.h"
 #include "core/ScriptedDesk.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -147,7 +148,7 @@ TEST(QtExportDialog, ChoosingAFormatGivesTheNameItsSuffix) {
   ScriptedDesk desk;
   QtExportDialog dialog(desk, nullptr);
   QTimer::singleShot(0, [] {
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = vt::topDialog();
     ASSERT_NE(w, nullptr);
     w->findChild<QRadioButton*>(QStringLiteral("EXCEL"))->click();
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ARCHIVO"))->text(),
@@ -169,7 +170,7 @@ TEST(QtExportDialog, TheArrowsChooseTheFormat) {
   ScriptedDesk desk;
   QtExportDialog dialog(desk, nullptr);
   QTimer::singleShot(0, [] {
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = vt::topDialog();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     auto* excel = w->findChild<QRadioButton*>(QStringLiteral("EXCEL"));

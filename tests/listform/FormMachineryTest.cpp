@@ -21,6 +21,7 @@
 #include "listform/ListWindow.h"
 #include "data/Relations.h"
 #include "tests/support/TestFolder.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -250,7 +251,7 @@ TEST_F(FormMachinery, CountryZeroAndAKnownCountryNeedNoList) {
     WorkerForm f(*ws, Request::Change);
     f.show();
     type(entry(f, "TRA:PAIS"), c.typed);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(vt::topDialog(), nullptr);
     EXPECT_EQ(ws->rec<Label::Trabajadores>().PAIS, c.stored) << c.typed;
     EXPECT_EQ(entry(f, "PAI:PAIS")->text(), c.name) << c.typed;
     f.cancel();
@@ -483,7 +484,7 @@ TEST_F(FormMachinery, AReadErrorIsReportedNotTakenForAMiss) {
   // The look-up: said, no list opened, the save stopped.
   entry(f, "TRA:APELLIDO1")->setText("Otro");
   f.accept();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(vt::topDialog(), nullptr);
   EXPECT_FALSE(f.hasFinished());
   EXPECT_EQ(folder.desk.messages.size(), 2u);
   EXPECT_TRUE(folder.desk.lines().last().startsWith("Record Retrieval Error / "));

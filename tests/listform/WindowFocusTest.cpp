@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "tests/support/Companies.h"
@@ -185,6 +188,93 @@ TEST_F(WindowFocusTest, EnterOnAFocusedButtonPressesIt) {
   EXPECT_TRUE(!form || form->hasFinished());
   EXPECT_EQ(ended, Response::Cancelled);
   list->finish(Response::Cancelled);
+}
+
+// The status bar shows the look-up list's text while it is open and keeps
+// none of it once the focus is back on a control without a text of its own.
+TEST_F(WindowFocusTest, TheStatusBarKeepsNoTextOfALookUpThatClosed) {
+  ListWindow* list = openList();
+  list->insert();
+  auto* form = opened<FormWindow>("FichaEmpresa");
+  ASSERT_NE(form, nullptr);
+  QWidget* bps = form->control("EMP:BPS");
+  ASSERT_TRUE(bps->statusTip().isEmpty());
+  bps->setFocus();
+  QString whileOpen;
+  test::whenModal([&](QWidget* dialog) {
+    QApplication::processEvents();
+    whileOpen = frame.statusBar()->currentMessage();
+    dialog->findChild<ListWindow*>()->finish(Response::Cancelled);
+  });
+  EXPECT_EQ(lookUp(*ws, browseEmpresa()), Response::Cancelled);
+  QApplication::processEvents();
+  EXPECT_EQ(whileOpen, "Browsing the Empresa file");
+  EXPECT_EQ(QApplication::focusWidget(), bps);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "");
+  form->cancel();
+  list->finish(Response::Cancelled);
+}
+
+// A look-up waits blocking only the list window it was opened from: another
+// list window of the frame takes clicks and keys and opens its forms, the
+// opener takes no input until the look-up has answered.
+TEST_F(WindowFocusTest, ALookUpBlocksOnlyItsOpenerAndAnotherListStaysUsable) {
+  ListWindow* first = openList();
+  auto otherWs = folder.workspace();
+  auto* second = new ListWindow(*otherWs, browseEmpresa(), Request::None);
+  openChild(second, nullptr);
+  QApplication::processEvents();
+  first->window()->activateWindow();
+  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+  first->view()->setFocus();
+  first->setCurrent(0);
+  second->setCurrent(0);
+  ASSERT_EQ(QApplication::focusWidget(), first->view());
+
+  bool openerBlocked = false;
+  int firstRowWhileWaiting = -1, secondRowClicked = -1, secondRowKeyed = -1;
+  bool secondFormOpened = false;
+  test::whenModal([&](QWidget* dialog) {
+    auto* lookup = dialog->findChild<ListWindow*>();
+    ASSERT_NE(lookup, nullptr);
+    openerBlocked = !first->isEnabled();
+    // Clicks and keys go through the frame's window, as the desktop sends
+    // them, so that whatever blocks the frame blocks them.
+    QWindow* frameWindow = frame.windowHandle();
+    auto click = [&](QTableView* v, int row) {
+      const QPoint at = v->viewport()->mapTo(&frame, v->visualRect(v->model()->index(row, 0)).center());
+      QTest::mouseClick(frameWindow, Qt::LeftButton, {}, at);
+    };
+    click(first->view(), 1);
+    firstRowWhileWaiting = first->current();
+    // The other list: a click on its second row, a key, its insert form.
+    click(second->view(), 1);
+    secondRowClicked = second->current();
+    QTest::keyClick(frameWindow, Qt::Key_Up);
+    secondRowKeyed = second->current();
+    QTest::mouseClick(second->button(ButtonRole::Insert), Qt::LeftButton);
+    if (auto* f = opened<FormWindow>("FichaEmpresa")) {
+      secondFormOpened = true;
+      f->cancel();
+    }
+    // The look-up answers: its second row.
+    lookup->setCurrent(1);
+    lookup->view()->setFocus();
+    QTest::keyClick(lookup->view(), Qt::Key_Return);
+  });
+  EXPECT_EQ(lookUp(*ws, browseEmpresa()), Response::Completed);
+  EXPECT_TRUE(openerBlocked);
+  EXPECT_EQ(firstRowWhileWaiting, 0);
+  EXPECT_EQ(secondRowClicked, 1);
+  EXPECT_EQ(secondRowKeyed, 0);
+  EXPECT_TRUE(secondFormOpened);
+  EXPECT_EQ(ws->rec<Label::Empresa>().BPS.toQString(), "200");
+  // Answered, the opener takes keys again.
+  EXPECT_TRUE(first->isEnabled());
+  QTest::keyClick(first->view(), Qt::Key_Down);
+  EXPECT_EQ(first->current(), 1);
+  second->finish(Response::Cancelled);
+  first->finish(Response::Cancelled);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/report/RecordingPrinter.h"
 #include "tests/report/ReportSupport.h"
 #include "tests/support/TestFolder.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -38,7 +39,7 @@ TEST(DeskPreview, printsFromTheProgramsPreviewer) {
   int shownPages = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = vt::topDialog();
     if (!w || w->objectName() != QLatin1String("PAGEPREVIEW")) return;
     timer.stop();
     shownTitle = w->windowTitle();
@@ -82,7 +83,7 @@ TEST(DeskPreview, escDuringTheRunPreviewsThePagesMadeSoFar) {
   QString shown;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = vt::topDialog();
     if (!w) return;
     if (w->objectName() == QLatin1String("Progress")) {
       auto* bar = w->findChild<QProgressBar*>();

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "desk/PagePreview.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -36,7 +37,7 @@ class NotingPages : public PageSet {
 // Runs `steps` on the preview once it is shown, then returns its answer.
 bool withPreview(const PageSet& pages, std::function<void(QDialog&)> steps) {
   QTimer::singleShot(0, [steps] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* d = qobject_cast<QDialog*>(vt::topDialog());
     ASSERT_NE(nullptr, d);
     steps(*d);
   });

@@ -8,18 +8,20 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "desk/OpenerModal.h"
+
 namespace vt::test {
 
-// Runs `step` on the next application-modal window that opens (after the
-// one active now), from inside its event loop: the way a test drives a
-// modal look-up or form while the code that opened it waits.
+// Runs `step` on the next dialog that opens (after the one up now), from
+// inside its event loop: the way a test drives a look-up or form while the
+// code that opened it waits.
 inline void whenModal(std::function<void(QWidget*)> step) {
-  QWidget* before = QApplication::activeModalWidget();
+  QWidget* before = vt::topDialog();
   auto* timer = new QTimer;
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
   QObject::connect(timer, &QTimer::timeout, [timer, before, step, started] {
-    QWidget* now = QApplication::activeModalWidget();
+    QWidget* now = vt::topDialog();
     if (now && now != before && now->isVisible()) {
       timer->stop();
       timer->deleteLater();
@@ -38,7 +40,7 @@ inline void whenModal(std::function<void(QWidget*)> step) {
 inline void whenShown(const QString& name, std::function<void(QWidget*)> step) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = vt::topDialog();
     if (!w || w->objectName() != name || !w->isVisible()) return;
     timer->stop();
     timer->deleteLater();

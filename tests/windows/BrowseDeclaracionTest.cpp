@@ -16,7 +16,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QWindow>
 #include <QMdiSubWindow>
 
 #include "export/ExportSource.h"
@@ -25,7 +28,9 @@
 #include <QPrinter>
 
 #include "app/MainFrame.h"
+#include "desk/Hosting.h"
 #include "desk/PagePrinting.h"
+#include "desk/QtDesk.h"
 #include "app/Program.h"
 #include "data/Startup.h"
 #include "tests/support/EveryDataFile.h"
@@ -255,6 +260,50 @@ TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
     EXPECT_EQ(l->HABERES, march.lines[size_t(r)].HABERES);
   }
   form->cancel();
+}
+
+// "Copiar Declaración" clicked with the mouse inside the frame, its prompt
+// and question answered by keys, leaves the keyboard on the list: the next
+// key moves its highlight.
+TEST_F(BrowseDeclaracionTest, AfterACopyClickedWithTheMouseKeysReachTheList) {
+  store(sample::simple(1, sample::month(3, 2014)));
+  QMainWindow frame;
+  auto* area = new QMdiArea(&frame);
+  frame.setCentralWidget(area);
+  frame.resize(1000, 700);
+  setFrameArea(area);
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QtDesk desk;
+  ASSERT_TRUE(startProcedure("BrowseDeclaracion", std::make_unique<Workspace>(folder.path(), desk, "Declaracion")));
+  ListWindow* w = list();
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  bool asked = false;
+  test::whenModal([&](QWidget* prompt) {
+    prompt->findChild<QLineEdit*>("G:MES")->setText("04/2014");
+    test::whenModal([&](QWidget* question) {
+      auto* box = qobject_cast<QMessageBox*>(question);
+      ASSERT_NE(box, nullptr);
+      asked = true;
+      QTest::keyClick(box->windowHandle(), Qt::Key_S);  // "&Sí"
+      if (!box->isHidden()) box->button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(prompt->windowHandle(), Qt::Key_Return);
+  });
+  QPushButton* copy = w->action("CopiarDeclaracion");
+  QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, copy->mapTo(&frame, copy->rect().center()));
+  QApplication::processEvents();
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(w->model().rowCount(), 2);
+  EXPECT_EQ(w->current(), 1);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(w->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
+  EXPECT_EQ(w->current(), 0);
+  w->finish(Response::Cancelled);
+  setFrameArea(nullptr);
 }
 
 // The actions and the forms that read many files, on a folder holding every

@@ -10,6 +10,7 @@
 
 #include "data/LineFields.h"
 #include "exchange/AddLines.h"
+#include "tests/support/CodeRecords.h"
 #include "tests/support/FormDriving.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -157,6 +158,10 @@ TEST_F(FichaDeclaraTraTest, ContributionTypeRulesComeFirstAndInOrder) {
     EXPECT_EQ(folder.desk.messages[0].text, c.message);
     EXPECT_FALSE(f->hasFinished());
     EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
+    // A refused contribution type takes the focus, ready for the arrows.
+    if (c.message != std::string("Debe Indicar el Trabajador")) {
+      EXPECT_EQ(f->focusWidget(), f->findChild<QRadioButton*>("DTRA:TIPOAPORTACION:" + QString::number(c.tipo)));
+    }
     f->cancel();
   }
 }
@@ -226,6 +231,38 @@ TEST_F(FichaDeclaraTraTest, ACancelledWorkerLookUpStopsTheSave) {
   test::click(f.get(), "OK");  // the look-up again in the save pass
   EXPECT_FALSE(f->hasFinished());
   EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
+}
+
+// A code left with Tab that opens its look-up: once a row is chosen the
+// focus goes on to the next control that takes data, past the look-up
+// button the Tab had reached; a cancelled look-up puts it back on the code.
+TEST_F(FichaDeclaraTraTest, AfterALookUpLeftWithTabTheFocusGoesOnPastItsButton) {
+  test::addCodes(*ws, Label::Categorias, {{3, "Chofer"}});
+  test::addCodes(*ws, Label::CausalBaja, {{2, "Renuncia"}});
+  auto f = openNew(sample::month(3, 2014));
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  struct Case {
+    const char* entry;
+    int row;  // -1: cancelled
+    const char* focused;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"DTRA:CODCAT", 0, "DTRA:FECHABAJA", "3"},
+      {"DTRA:CODCAT", -1, "DTRA:CODCAT", "7"},
+      {"DTRA:CODBAJA", 0, "DTRA:TIPOAPORTA:2", "2"},  // the sector checked, as a group is entered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.row));
+    test::chooseInNextList(c.row);
+    test::type(f.get(), c.entry, "7");
+    QApplication::processEvents();
+    EXPECT_EQ(test::shown(f.get(), c.entry).trimmed(), c.value);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
+  }
+  f->cancel();
 }
 
 TEST_F(FichaDeclaraTraTest, ValuesTheFileCannotCarryAreRefusedAtEntry) {

@@ -18,6 +18,7 @@
 #include "listform/ListExport.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -459,7 +460,7 @@ TEST_F(FichaDeclaracionTest, ABpsTypedWithNoRutTakesItsOnlyCompanyOrOpensTheList
   auto f = openNew();
   bool listed = false;  // a list that should not open is closed, and told
   QTimer::singleShot(2000, f.get(), [&listed] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
+    if (QWidget* w = vt::topDialog()) {
       listed = true;
       w->close();
     }

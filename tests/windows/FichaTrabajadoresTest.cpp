@@ -23,6 +23,7 @@
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
 #include "tests/support/TestFolder.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -306,7 +307,7 @@ TEST_F(Workers, ALinkAddedInChangeModeTakesTheKeyAsStoredAndFollowsTheSave) {
   // A new link has no RUT read yet: the one company with the BPS typed is
   // taken.
   type(entry(k, "TEM:BPS"), "200");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(vt::topDialog(), nullptr);
   EXPECT_EQ(entry(k, "TEM:RUT")->text(), "2");
   EXPECT_EQ(entry(k, "EMP:NOMBRE")->text(), "Alfa Ltda");
   k->accept();
@@ -440,7 +441,7 @@ TEST_F(Workers, ViewModeReactsToNothing) {
   QLineEdit* pais = entry(&f, "TRA:PAIS");
   pais->setFocus();
   QTest::keyClick(pais, Qt::Key_Return);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(vt::topDialog(), nullptr);
   ListWindow* inner = links(&f);
   for (ButtonRole r : {ButtonRole::Insert, ButtonRole::Change, ButtonRole::Delete})
     EXPECT_FALSE(inner->button(r)->isEnabled()) << roleName(r);

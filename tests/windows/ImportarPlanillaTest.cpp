@@ -75,7 +75,11 @@ TEST(ImportarPlanilla, AddsTheFileChosenToTheDeclarationAndStaysOpen) {
   QTest::keyClicks(mes, "03/2014");
   QTest::mouseClick(add, Qt::LeftButton);
   ASSERT_EQ(3u, folder.desk.messages.size());
-  EXPECT_EQ("Se agregaron 1 líneas a la declaración|Total de Declaraciones: 1", folder.desk.messages[1].text);
+  EXPECT_EQ("Se agregó 1 línea a la declaración de 2143256 para el mes 03/2014|La declaración tiene ahora 1 línea, "
+            "total 1200.50, aportación 11.01",
+            folder.desk.messages[1].text.toStdString());
+  // No caption of its own: the desk shows the program's.
+  EXPECT_EQ("", folder.desk.messages[1].caption);
   // The worker has no personal data: the file could not be generated.
   EXPECT_TRUE(folder.desk.messages[2].text.startsWith("Las líneas se guardaron, pero el archivo no se podrá generar"));
   std::vector<DeclaraTra> lines;
@@ -131,7 +135,7 @@ TEST(ImportarPlanilla, AddsTheFileChosenToTheDeclarationAndStaysOpen) {
   QTest::mouseClick(add, Qt::LeftButton);
   ASSERT_EQ(2u, folder.desk.messages.size());
   EXPECT_EQ("No se agregó ninguna línea|Línea 2: El Trabajador permanente no puede tener ese Tipo de Aportación",
-            folder.desk.messages[1].text);
+            folder.desk.messages[1].text.toStdString());
   EXPECT_EQ(2u, count(3));
 
   QTest::mouseClick(w.findChild<QPushButton*>("Salir"), Qt::LeftButton);

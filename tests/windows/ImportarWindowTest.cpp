@@ -18,6 +18,7 @@
 #include "windows/Importar.h"
 #include "desk/QtDesk.h"
 #include "tests/support/TestFolder.h"
+#include "desk/OpenerModal.h"
 
 namespace vt {
 namespace {
@@ -73,7 +74,7 @@ TEST(ImportarWindow, NoProgressWindowShowsUnderTheImportsMessages) {
   QList<int> progress;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QMessageBox*>(vt::topDialog());
     if (!box || !box->isVisible()) return;
     texts << box->text();
     progress << shownProgress();
