@@ -261,6 +261,10 @@ bool MainFrame::open() {
   // Maximized where a window manager frames it; without one, the geometry
   // chosen above already covers the working area.
   showMaximized();
+  // The frame takes the keyboard as it opens, so that keys typed from the
+  // start reach it; without a window manager nothing else gives it the
+  // focus until a click.
+  activateWindow();
   QApplication::processEvents();
   // Each upgrade is a step of its own, with its own pair of messages.
   // Both after one automatic backup, when one of them is due.
