@@ -64,7 +64,9 @@ bool changed(Workspace& ws, const Declaracion& key) {
   EXPECT_TRUE(lastGenerated(ws, current.BPS, current.BPSSUB, current.MES, last).ok());
   EXPECT_TRUE(last.has_value());
   bool c = false;
-  if (last) EXPECT_TRUE(changedSince(ws, current, *last, c).ok());
+  if (last) {
+    EXPECT_TRUE(changedSince(ws, current, *last, c).ok());
+  }
   return c;
 }
 
