@@ -81,6 +81,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
       m_last.error = r.error_occurred;
+      m_last.why = r.error_occurred ? r.error_message : std::string();
       m_last.seconds = r.iterations > 0 ? r.real_accumulated_time / double(r.iterations) : 0;
       m_last.ran = true;
       std::fprintf(stderr, "  %-44s %10s  x%lld%s%s\n", r.benchmark_name().c_str(), timeText(m_last.seconds).c_str(),
@@ -101,16 +102,21 @@ class RatioReporter : public benchmark::BenchmarkReporter {
   // Measures `ours` against `bare` (benchmark names, with their arguments:
   // "BM_Open/1000000"): a warming run of each, then `pairs` pairs of runs,
   // bare first, and prints the median of the pairs' ratios against
-  // `limit`. A side that did not run, or reported an error, prints "nan",
-  // which counts as over any limit.
+  // `limit`. A side that did not run, or reported an error, voids the
+  // measure: it prints "failed" with the side and why, which counts as
+  // over any limit.
   void ratio(const std::string& measure, const std::string& ours, const std::string& bare, double limit,
              int pairs = kPairs) {
     if (!wanted(measure)) return;
     std::fprintf(stderr, "== %s\n", measure.c_str());
     std::vector<double> ratios, oursTimes, bareTimes;
     bool failed = false;
+    std::string why;
     for (int i = -1; i < pairs && !failed; ++i) {
-      const double b = runOne(bare), o = b >= 0 ? runOne(ours) : -1;
+      const double b = runOne(bare);
+      if (!(b > 0)) why = bare + ": " + lastProblem();
+      const double o = b > 0 ? runOne(ours) : -1;
+      if (b > 0 && !(o > 0)) why = ours + ": " + lastProblem();
       if (!(b > 0) || !(o > 0)) {
         failed = true;
         break;
@@ -120,10 +126,15 @@ class RatioReporter : public benchmark::BenchmarkReporter {
       oursTimes.push_back(o);
       bareTimes.push_back(b);
     }
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double r = failed ? nan : median(ratios);
-    const double lo = failed ? nan : *std::min_element(ratios.begin(), ratios.end());
-    const double hi = failed ? nan : *std::max_element(ratios.begin(), ratios.end());
+    if (failed) {
+      std::printf("%s: failed (limit %g) %s\n", measure.c_str(), limit, why.c_str());
+      std::fflush(stdout);
+      m_over = true;
+      return;
+    }
+    const double r = median(ratios);
+    const double lo = *std::min_element(ratios.begin(), ratios.end());
+    const double hi = *std::max_element(ratios.begin(), ratios.end());
     std::printf("%s: %.2f (limit %g) spread %.2f-%.2f over %d pairs, ours %s, bare %s\n", measure.c_str(), r, limit, lo,
                 hi, int(ratios.size()), timeText(median(oursTimes)).c_str(), timeText(median(bareTimes)).c_str());
     std::fflush(stdout);
@@ -181,9 +192,16 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     return m_last.seconds;
   }
 
+  // Why the last run gave no time.
+  std::string lastProblem() const {
+    if (!m_last.ran) return "did not run";
+    return m_last.why.empty() ? "no time measured" : m_last.why;
+  }
+
   struct Last {
     bool ran = false;
     bool error = false;
+    std::string why;  // the side's error
     double seconds = 0;
   };
   Last m_last;

@@ -2,7 +2,9 @@
 // work that bounds it, in the same run:
 //   upgrade   the declarations upgrade of 50,000 previous-version lines,
 //             against one prepared SELECT of every column feeding one
-//             prepared INSERT, in one transaction;
+//             prepared INSERT, in one transaction (the automatic backup
+//             the start makes before its upgrades, a copy of the whole data
+//             set, is not part of it);
 //   delete    a company deleted with its dependants (24 declarations of 500
 //             lines each and 500 worker links), against the prepared
 //             DELETE statements of the same rows in one transaction.
@@ -96,7 +98,9 @@ void BM_Upgrade(benchmark::State& state) {
     state.PauseTiming();
     ws.empty(Label::DeclaraTra);
     state.ResumeTiming();
-    if (upgradeDeclarations(ws) != Upgrade::Done) state.SkipWithError("upgrade failed");
+    UpgradeBackup made;
+    made.made = true;
+    if (upgradeDeclarations(ws, &made) != Upgrade::Done) state.SkipWithError("upgrade failed");
   }
 }
 

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   Fixture fixture;
   fx = &fixture;
   vt::bench::RatioReporter reporter;
-  reporter.ratio("forms.open_declaration_9999", "BM_OpenDeclarationForm", "BM_ReadLinesBare", 2);
+  reporter.ratio("forms.open_declaration_9999", "BM_OpenDeclarationForm", "BM_ReadLinesBare", 1.5);
   benchmark::Shutdown();
   return reporter.exitCode();
 }

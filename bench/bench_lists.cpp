@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   for (const char* m : {"Open", "Next", "Locate"}) {
     const std::string model = std::string("BM_") + m, bare = model + "Bare";
     const std::string lower = QString::fromLatin1(m).toLower().toStdString();
-    reporter.ratio("lists." + lower, model + big, bare + big, 3);
+    reporter.ratio("lists." + lower, model + big, bare + big, 1.5);
     reporter.ratio("lists." + lower + "_1m_vs_1k", model + big, model + small, 2);
   }
   benchmark::Shutdown();

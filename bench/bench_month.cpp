@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BareRecords.h"
+#include "bench/BenchMonth.h"
 #include "bench/BenchRatios.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -52,9 +53,6 @@ void put(Workspace& ws, Label l, const R& r) {
   ws.add(l);
 }
 
-std::string bpsOf(int c) { return std::to_string(20000000 + c); }
-std::string documentOf(int c, int k) { return std::to_string(30000000 + c * 1000 + k); }
-
 // The data folder of the office (its companies, workers and links) and the
 // folder of its payroll files.
 struct Fixture {
@@ -66,43 +64,14 @@ struct Fixture {
     Transaction tx(ws, {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra},
                    1, true);
     for (int c = 0; c < kCompanies; ++c) {
-      Empresa e;
-      e.BPS = bpsOf(c);
-      e.RUT = std::to_string(210000000000LL + c);
-      e.NOMBRE = ("Empresa " + std::to_string(c)).c_str();
-      e.DIRECCION = "Av. 18 de Julio 1234";
+      const Empresa e = bench::monthCompany(c);
       put(ws, Label::Empresa, e);
       companies.push_back(e);
-      QByteArray csv = "PAIS;TIPO;DOCUMENTO;DECLARA;CONCEPTO;TIPOREMUNERACION;TIPOAPORTA;JORNALES;HABERES;"
-                       "OTROSHABERES;TIPOAPORTACION;TOTALTICKETS\r\n";
       for (int k = 0; k < kLines; ++k) {
-        Trabajadores w;
-        w.PAIS = 1;
-        w.TIPO = "DO";
-        w.DOCUMENTO = documentOf(c, k);
-        w.APELLIDO1 = "Rodriguez";
-        w.NOMBRE1 = "Juan";
-        w.FECHANAC = *makeDate(7, 3, 1975);
-        w.SEXO = 1;
-        w.NACIONALIDAD = 1;
-        w.DOMICILIO = "Bvar. Artigas 55";
-        w.DEPARTAMENTO = "Canelones";
-        w.TELEFONO = "099123456";
-        put(ws, Label::Trabajadores, w);
-        TrabEmpre l;
-        l.BPS = e.BPS;
-        l.RUT = e.RUT;
-        l.PAIS = 1;
-        l.TIPO = "DO";
-        l.DOCUMENTO = w.DOCUMENTO;
-        l.INGRESO = *makeDate(1, 2, 2010);
-        put(ws, Label::TrabEmpre, l);
-        csv += QByteArray("1;DO;") + documentOf(c, k).c_str() + ";1;1;1;4;30;" + QByteArray::number(20000 + k) +
-               ",50;0;2;150\r\n";
+        put(ws, Label::Trabajadores, bench::monthWorker(c, k));
+        put(ws, Label::TrabEmpre, bench::monthLink(c, k));
       }
-      QFile f(QDir(payroll.path()).filePath(QString::fromStdString(bpsOf(c)) + ".csv"));
-      f.open(QIODevice::WriteOnly);
-      f.write(csv);
+      bench::writeMonthPayroll(QDir(payroll.path()), c, kLines);
     }
     tx.commit();
   }
@@ -149,23 +118,7 @@ void BM_MonthBare(benchmark::State& state) {
       d.CANT = kLines;
       db.exec("BEGIN IMMEDIATE");
       bench::insert(h, Label::Declaracion, d);
-      for (int k = 0; k < kLines; ++k) {
-        DeclaraTra l;
-        l.BPS = d.BPS;
-        l.MES = month;
-        l.PAIS = 1;
-        l.TIPO = "DO";
-        l.DOCUMENTO = documentOf(c, k);
-        l.DECLARA = 1;
-        l.CONCEPTO = 1;
-        l.TIPOREMUNERACION = 1;
-        l.TIPOAPORTA = 4;
-        l.JORNALES = 30;
-        l.HABERES = 20000 + k + 0.5;
-        l.TOTALTICKETS = 150;
-        l.TIPOAPORTACION = 2;
-        bench::insert(t, Label::DeclaraTra, l);
-      }
+      for (int k = 0; k < kLines; ++k) bench::insert(t, Label::DeclaraTra, bench::monthLine(c, k, month));
       db.exec("COMMIT");
       sum += bench::declarationReads(db, d);
     }
@@ -186,7 +139,7 @@ int addLinesChild(const char* folder, const char* file) {
   o.create = true;
   o.existing = exchange::ExistingLines::Replace;
   Text<14> bps;
-  bps = bpsOf(0);
+  bps = bench::monthBps(0);
   exchange::addLinesFromFile(ws, bps, Text<14>(), *makeMonth(1, 2040), QString::fromLocal8Bit(file), o);
   return 0;
 }
@@ -215,7 +168,7 @@ QString largestFile(const QDir& dir) {
   f.write("PAIS;TIPO;DOCUMENTO;DECLARA;CONCEPTO;TIPOREMUNERACION;TIPOAPORTA;JORNALES;HABERES;OTROSHABERES;"
           "TIPOAPORTACION\r\n");
   for (int i = 0; i < 9999; ++i)
-    f.write(QByteArray("1;DO;") + documentOf(0, i % kLines).c_str() + ";1;1;1;4;30;1000,50;0;2\r\n");
+    f.write(QByteArray("1;DO;") + bench::monthDocument(0, i % kLines).c_str() + ";1;1;1;4;30;1000,50;0;2\r\n");
   return path;
 }
 
@@ -226,7 +179,7 @@ QString hugeFile(const QDir& dir) {
   f.open(QIODevice::WriteOnly);
   f.write("PAIS;TIPO;DOCUMENTO;DECLARA;CONCEPTO;TIPOREMUNERACION;TIPOAPORTA;JORNALES;HABERES;OTROSHABERES;"
           "TIPOAPORTACION\r\n1;DO;");
-  f.write(documentOf(0, 0).c_str());
+  f.write(bench::monthDocument(0, 0).c_str());
   f.write(";1;1;1;4;30;");
   const QByteArray digits(1 << 20, '7');
   for (int i = 0; i < 1024; ++i) f.write(digits);

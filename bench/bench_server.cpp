@@ -1,18 +1,19 @@
 // Benchmarks of the record engine on a PostgreSQL server, each against bare
 // libpq doing the same statements the engine needs for the same work, on
 // the same tables and in the same run (statements prepared once, text
-// results, every column read). The same measures and limits as the
-// embedded engine's:
+// results, every column read). The embedded engine's measures, with the
+// limits the server engine reaches:
 //   read_by_key   100,000 DeclaraTra lines in the order of their full key
-//                 through set and next, against one ordered SELECT;
+//                 through set and next, against one ordered SELECT (limit
+//                 1.3);
 //   add_unique    100,000 TrabEmpre links added in one transaction, the
 //                 unique keys checked on each, against the prepared INSERTs
-//                 in one transaction;
+//                 in one transaction (1.5);
 //   first_page    the first 40 workers after a set by key on a table of
 //                 1,000,000, against one keyset query; and on 1,000,000
-//                 against 1,000 records;
+//                 against 1,000 records (2 each);
 //   generate      the file of a declaration of 9,999 lines, against the
-//                 prepared reads of its records;
+//                 fewest batched reads of its records (1.5);
 // The server is VANTU_TEST_DATABASE, or a throwaway cluster started for the
 // run (scripts/test-server). Prints "name: ratio (limit L)"; exits 1 when a
 // ratio is over its limit.
@@ -351,11 +352,11 @@ int main(int argc, char** argv) {
     Exchange exchange;
     ex = &exchange;
     vt::bench::RatioReporter reporter;
-    reporter.ratio("server.read_by_key", "BM_ReadByKey", "BM_ReadByKeyBare", 1.5);
+    reporter.ratio("server.read_by_key", "BM_ReadByKey", "BM_ReadByKeyBare", 1.3);
     reporter.ratio("server.add_unique", "BM_AddUnique", "BM_AddUniqueBare", 1.5);
     reporter.ratio("server.first_page", "BM_FirstPage1M", "BM_FirstPage1MBare", 2);
     reporter.ratio("server.first_page_1m_vs_1k", "BM_FirstPage1M", "BM_FirstPage1K", 2);
-    reporter.ratio("server.generate", "BM_Generate", "BM_GenerateBare", 3);
+    reporter.ratio("server.generate", "BM_Generate", "BM_GenerateBare", 1.5);
     benchmark::Shutdown();
     code = reporter.exitCode();
   }

@@ -15,7 +15,10 @@
 //                  every record into tables made beforehand);
 // and an office's month: ten_stations_month, ten stations (processes) each
 // running vantu-tool month on 5 companies of 2,000 lines at once, against
-// one station running all 50, wall time against wall time.
+// one station running all 50, wall time against wall time (limit 0.5);
+// a run counts only when every station's month ended with 0 and the data
+// set holds the month's 50 declarations with all their lines, otherwise
+// the measure is printed as failed.
 // The server is VANTU_TEST_DATABASE, or a throwaway cluster started for the
 // run. Prints "name: ratio (limit L) ..."; exits 1 when one is over its limit.
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMonth.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchRecords.h"
 #include "bench/BenchServer.h"
@@ -330,6 +334,173 @@ void BM_CopyDataToBare(benchmark::State& state) {
   }
 }
 
+// ---- ten_stations_month ----
+
+constexpr int kStations = 10;
+constexpr int kStationCompanies = 5;
+constexpr int kCompanyLines = 2000;
+constexpr int kOfficeCompanies = kStations * kStationCompanies;
+
+// An office of 50 companies of 2,000 workers each on one data set of the
+// server, each station a data folder whose VT.INI names it, with a
+// folder of its payroll files: the ten stations 5 companies' each, the
+// one station all 50.
+struct Office {
+  DataSet set;
+  struct Station {
+    QTemporaryDir folder, payroll;
+  };
+  std::vector<std::unique_ptr<Station>> ten;
+  Station one;
+  int runs = 0;
+  Office() {
+    {
+      // Every table a station opens, made by the engine beforehand, so
+      // that ten stations starting at once meet no missing one.
+      YesDesk desk;
+      Workspace ws(set.path(), desk);
+      for (int i = 0; i < kLabelCount; ++i) {
+        if (!ws.open(Label(i))) die("open");
+      }
+    }
+    std::vector<Empresa> companies;
+    std::vector<Trabajadores> workers;
+    std::vector<TrabEmpre> links;
+    for (int c = 0; c < kOfficeCompanies; ++c) {
+      companies.push_back(monthCompany(c));
+      for (int k = 0; k < kCompanyLines; ++k) {
+        workers.push_back(monthWorker(c, k));
+        links.push_back(monthLink(c, k));
+      }
+    }
+    Bare b(g_server);
+    b.exec("BEGIN");
+    copyIn(b.c, set.table("Empresa"), Label::Empresa, companies);
+    copyIn(b.c, set.table("Trabajadores"), Label::Trabajadores, workers);
+    copyIn(b.c, set.table("TrabEmpre"), Label::TrabEmpre, links);
+    b.exec("COMMIT");
+    // The tables the runs fill are left as new ones stand, never analysed:
+    // the runs analyse them between two months.
+    for (const char* t : {"Empresa", "Trabajadores", "TrabEmpre"}) b.exec("VACUUM ANALYZE " + set.table(t));
+    for (const char* t : {"Empresa", "Trabajadores", "TrabEmpre", "Declaracion", "DeclaraTra"})
+      b.exec("ALTER TABLE " + set.table(t) + " SET (autovacuum_enabled = off)");
+    const QByteArray ini = "[Datos]\nServidor=\"" + set.uri.toUtf8() + "\"\n";
+    auto make = [&](Station& s, int first, int count) {
+      QFile f(s.folder.filePath(QStringLiteral("VT.INI")));
+      if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size()) die("VT.INI");
+      for (int c = first; c < first + count; ++c) {
+        if (!writeMonthPayroll(QDir(s.payroll.path()), c, kCompanyLines)) die("payroll file");
+      }
+    };
+    for (int i = 0; i < kStations; ++i) {
+      ten.push_back(std::make_unique<Station>());
+      make(*ten.back(), i * kStationCompanies, kStationCompanies);
+    }
+    make(one, 0, kOfficeCompanies);
+  }
+
+  // The month of the next run, "MM/YYYY": each run declares a month of its
+  // own, creating its declarations as an office's month does. The
+  // declaration files of the runs before are removed and the tables the
+  // runs write analysed, as the server's background work would have done
+  // between two months.
+  QString nextMonth() {
+    const int n = runs++;
+    for (Station* s : stations()) {
+      QDir d(s->folder.path());
+      for (const QString& f : d.entryList({QStringLiteral("*.txt")}, QDir::Files)) d.remove(f);
+    }
+    Bare b(g_server);
+    b.exec("VACUUM ANALYZE " + set.table("Declaracion"));
+    b.exec("VACUUM ANALYZE " + set.table("DeclaraTra"));
+    return QStringLiteral("%1/%2").arg(1 + n % 12, 2, 10, QChar(u'0')).arg(2030 + n / 12);
+  }
+
+  std::vector<Station*> stations() {
+    std::vector<Station*> all{&one};
+    for (auto& s : ten) all.push_back(s.get());
+    return all;
+  }
+
+  // Whether the data set holds the month's 50 declarations with all their
+  // lines, counted and summed in their headers; why not otherwise.
+  std::string holdsMonth(const QString& mmyyyy) {
+    const int32_t month = *makeMonth(mmyyyy.left(2).toInt(), mmyyyy.mid(3).toInt());
+    Bare b(g_server);
+    b.prepare("held",
+              "SELECT count(*), coalesce(sum(\"CANT\"), 0), (SELECT count(*) FROM " + set.table("DeclaraTra") +
+                  " WHERE \"MES\" = $1) FROM " + set.table("Declaracion") + " WHERE \"MES\" = $1",
+              {20});
+    const std::string m = std::to_string(month);
+    const char* p[] = {m.c_str()};
+    PGresult* r = PQexecPrepared(b.c, "held", 1, p, nullptr, nullptr, 0);
+    std::string why;
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) why = PQerrorMessage(b.c);
+    else {
+      const long long heads = std::atoll(PQgetvalue(r, 0, 0)), counted = std::atoll(PQgetvalue(r, 0, 1)),
+                      lines = std::atoll(PQgetvalue(r, 0, 2));
+      const long long want = kOfficeCompanies * kCompanyLines;
+      if (heads != kOfficeCompanies || counted != want || lines != want)
+        why = std::to_string(heads) + " declarations counting " + std::to_string(counted) + " lines, " +
+              std::to_string(lines) + " lines stored";
+    }
+    PQclear(r);
+    return why;
+  }
+};
+Office* office = nullptr;
+
+// The stations' month runs, started at once and waited for; why they
+// failed, or empty when each ended with 0. Their error output goes to a
+// file each, read only when one failed.
+std::string runStations(const std::vector<Office::Station*>& stations, const QString& month) {
+  QTemporaryDir logs;
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (size_t i = 0; i < stations.size(); ++i) {
+    runs.push_back(std::make_unique<QProcess>());
+    QProcess& p = *runs.back();
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(logs.filePath(QString::number(i)));
+    p.start(QStringLiteral(VANTU_TOOL), {QStringLiteral("--dir"), stations[i]->folder.path(), QStringLiteral("month"),
+                                         month, stations[i]->payroll.path()});
+  }
+  std::string why;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    QProcess& p = *runs[i];
+    const bool ended = p.waitForFinished(1800000);
+    if (ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) continue;
+    if (!ended) p.kill(), p.waitForFinished();
+    if (!why.empty()) continue;
+    QFile log(logs.filePath(QString::number(i)));
+    const QString err = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.read(4096)).trimmed().section(u'\n', 0, 2)
+                                                       : QString();
+    why = "station " + std::to_string(i + 1) + (ended ? " exited " + std::to_string(p.exitCode()) : " did not end") +
+          (err.isEmpty() ? "" : ": " + err.toStdString());
+  }
+  return why;
+}
+
+void stationsMonth(benchmark::State& state, const std::vector<Office::Station*>& stations) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString month = office->nextMonth();
+    state.ResumeTiming();
+    std::string why = runStations(stations, month);
+    state.PauseTiming();
+    if (why.empty()) why = office->holdsMonth(month);
+    if (!why.empty()) state.SkipWithError(why.c_str());
+    state.ResumeTiming();
+  }
+}
+
+void BM_TenStationsMonth(benchmark::State& state) {
+  std::vector<Office::Station*> ten;
+  for (auto& s : office->ten) ten.push_back(s.get());
+  stationsMonth(state, ten);
+}
+
+void BM_OneStationMonth(benchmark::State& state) { stationsMonth(state, {&office->one}); }
+
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddLines)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -338,6 +509,8 @@ BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyDataTo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyDataToBare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenStationsMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneStationMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -361,6 +534,11 @@ int main(int argc, char** argv) {
       Folder f;
       folder = &f;
       reporter.ratio("server.copy_data_to", "BM_CopyDataTo", "BM_CopyDataToBare", 2, 5);
+    }
+    if (reporter.wanted("server.ten_stations_month")) {
+      Office o;
+      office = &o;
+      reporter.ratio("server.ten_stations_month", "BM_TenStationsMonth", "BM_OneStationMonth", 0.5, 5);
     }
     benchmark::Shutdown();
     code = reporter.exitCode();

@@ -86,6 +86,40 @@ double roundTo(double value, int decimals) {
   return std::strtod(s.c_str(), nullptr);
 }
 
+int64_t wholeCents(double value) {
+  if (!std::isfinite(value)) return 0;
+  // Where a double no longer holds cents within a hundredth of a cent,
+  // the long way, which rounds through a double as roundTo does.
+  if (std::fabs(value) >= 1e13) return std::llround(roundTo(value, 2) * 100);
+  // The shortest digits that read back to the value, d0.d1d2... x 10^exp,
+  // rounded half up at the first digit after the cents, as roundDecimal
+  // rounds them.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  uint64_t digits = 0;
+  int count = 0;
+  const char* c = buf;
+  for (; c < r.ptr && *c != 'e'; ++c) {
+    if (*c == '.') continue;
+    digits = digits * 10 + uint64_t(*c - '0');
+    ++count;
+  }
+  int exp = 0;
+  std::from_chars(c + 1 + (c + 1 < r.ptr && c[1] == '+'), r.ptr, exp);
+  const int keep = exp + 1 + 2;  // digits up to the cents
+  uint64_t cents = 0;
+  if (keep >= count) {
+    cents = digits;
+    for (int i = count; i < keep; ++i) cents *= 10;
+  } else if (keep >= 0) {
+    uint64_t drop = 1;
+    for (int i = keep + 1; i < count; ++i) drop *= 10;
+    const uint64_t withNext = digits / drop;  // the kept digits and the next one
+    cents = withNext / 10 + (withNext % 10 >= 5 ? 1 : 0);
+  }
+  return value < 0 ? -int64_t(cents) : int64_t(cents);
+}
+
 std::optional<Picture> Picture::parse(QStringView p) {
   if (p.size() < 3 || p[0] != u'@') return std::nullopt;
   Picture pic;

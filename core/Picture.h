@@ -80,6 +80,12 @@ Decimal roundDecimal(double value, int decimals);
 // value rounded half away from zero to `decimals` places, as a double.
 double roundTo(double value, int decimals);
 
+// value rounded to cents as roundTo(value, 2) rounds it, as a whole number
+// of cents (1.005 is 101), without the strings roundTo goes through: what
+// sums of many amounts (a declaration's totals) add up. 0 for what is not
+// a finite number.
+int64_t wholeCents(double value);
+
 // The shortest decimal form of a double that reads back to the same value
 // ("1234.5", "0.1", "-3"), in fixed notation whatever its size (1e64 is a 1
 // and 64 zeros); "inf", "-inf" and "nan" for what is not a number another

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxBatch = 2048;
 
-int64_t cents(double v) { return std::isfinite(v) ? std::llround(roundCents(v) * 100) : 0; }
+int64_t cents(double v) { return wholeCents(v); }
 
 }  // namespace
 

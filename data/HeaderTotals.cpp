@@ -18,7 +18,7 @@ std::string keyOf(const Text<14>& bps, const Text<14>& bpssub, int32_t mes) {
   return foldedKey(bps.view()) + '\0' + foldedKey(bpssub.view()) + '\0' + std::to_string(mes);
 }
 
-int64_t cents(double v) { return std::isfinite(v) ? std::llround(roundCents(v) * 100) : INT64_MIN; }
+int64_t cents(double v) { return std::isfinite(v) ? wholeCents(v) : INT64_MIN; }
 
 bool agree(const DeclarationTotals& a, const DeclarationTotals& b) {
   return a.count == b.count && cents(a.taxable) == cents(b.taxable) &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -88,6 +89,33 @@ TEST(Picture, roundingHelpersAgreeWithFormatting) {
   EXPECT_EQ("0.1", shortestDecimal(0.1));
   EXPECT_EQ("-3", shortestDecimal(-3));
   EXPECT_EQ("0", shortestDecimal(-0.0));
+}
+
+// Whole cents round as roundTo rounds: half away from zero on the shortest
+// digits of the double, at every magnitude, across the point where they
+// take the long way, and 0 for what is not a number.
+TEST(Picture, wholeCentsRoundAsRoundTo) {
+  struct Case {
+    double value;
+    int64_t cents;
+  };
+  const Case cases[] = {
+      {1.005, 101},           {2.675, 268},         {0.125, 13},      {-1.005, -101},    {0.005, 1},
+      {0.0049, 0},            {0.0005, 0},          {-0.004, 0},      {0, 0},            {-0.0, 0},
+      {1234.565, 123457},     {25000.5, 2500050},   {9999.999, 1000000}, {0.1 + 0.2, 30}, {1e-300, 0},
+      {123456789.125, 12345678913}, {9999999999999.99, 999999999999999}, {12345678901234.5, 1234567890123450},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.cents, wholeCents(c.value)) << shortestDecimal(c.value);
+    EXPECT_EQ(std::llround(roundTo(c.value, 2) * 100), wholeCents(c.value)) << shortestDecimal(c.value);
+  }
+  // Amounts of every size and fraction, as lines carry them.
+  for (int i = 0; i < 20000; ++i) {
+    const double v = (i % 2 ? -1 : 1) * (i * 37.0 + i % 1000 / 1000.0) * (i % 7 == 0 ? 1e6 : 1);
+    ASSERT_EQ(std::llround(roundTo(v, 2) * 100), wholeCents(v)) << shortestDecimal(v);
+  }
+  EXPECT_EQ(0, wholeCents(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(0, wholeCents(std::numeric_limits<double>::infinity()));
 }
 
 // Whatever double another client stored, the text is defined: fixed digits

@@ -2,12 +2,15 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "exchange/GenerateDeclaration.h"
 #include "exchange/Importer.h"
 #include "tests/support/Sample.h"
 #include "data/DataSource.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/ToolRun.h"
 
 using namespace vt;
 using namespace vt::exchange;
@@ -122,6 +125,97 @@ TEST(ServerStop, aServerStoppedDuringAnImportStoresNothingAndTheNextImportAfterI
   ASSERT_TRUE(again.ok()) << desk.lines().join('\n').toStdString();
   EXPECT_EQ(3000u, sample::records(ws, Label::Trabajadores).size());  // the two of April among them
   EXPECT_EQ(3002u, sample::records(ws, Label::DeclaraTra).size());
+}
+
+namespace {
+
+// How many of the server's COPYs into `table` are held at a row that
+// another transaction's uncommitted insert of the same key holds, after
+// storing rows before it.
+int heldCopies(test::ServerClient& c, const char* table) {
+  const std::string n = c.one(
+      "SELECT count(*) FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_stat_progress_copy p USING (pid) "
+      "WHERE a.query LIKE 'COPY %" + std::string(table) + "%' AND a.wait_event_type = 'Lock' "
+      "AND p.tuples_processed > 0");
+  return std::atoi(n.c_str());
+}
+
+}  // namespace
+
+// The server stopped at once (as a crash or a cut stops it) while a
+// station's import is in the middle of the COPY of its workers: the
+// command says the server was lost and fails, nothing of the import is
+// stored once the server is back, and the import run again succeeds.
+TEST(ServerStop, aServerStoppedInTheMiddleOfACopyStoresNothingAndTheImportRunAgainSucceeds) {
+  OwnCluster cluster;
+  ASSERT_TRUE(cluster.error.isEmpty()) << cluster.error.toStdString();
+  constexpr int kLines = 3000;
+  test::TestFolder source;
+  QString file;
+  {
+    auto ws = source.workspace();
+    sample::Declaration s = sample::simple(kLines);
+    sample::recount(s);
+    ASSERT_TRUE(sample::storeDeclaration(*ws, s));
+    ASSERT_TRUE(sample::load(*ws, s.head));
+    source.desk.answer(Yes);
+    file = generateDeclaration(*ws, false).path;
+    ASSERT_FALSE(file.isEmpty());
+  }
+  QTemporaryDir folder;
+  {
+    QFile ini(folder.filePath(QStringLiteral("VT.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Datos]\nServidor=\"" + cluster.uri().toUtf8() + "\"\nEsquema=corte\n");
+  }
+  std::vector<std::vector<std::string>> before;
+  {
+    ScriptedDesk desk;
+    Workspace ws(folder.path(), desk);
+    sample::Declaration other = sample::simple(2, sample::month(4, 2014));
+    sample::recount(other);
+    ASSERT_TRUE(sample::storeDeclaration(ws, other));
+    before = snapshot(ws);
+  }
+  const QString lost =
+      QStringLiteral("Se perdió la conexión con el servidor de datos ") + serverSource(cluster.uri()).serverName();
+
+  // Another client's insert of one of the file's workers, left open, holds
+  // the import's COPY of workers at that row, with the rows before it sent
+  // and stored in the import's transaction.
+  test::ServerClient holder(cluster.uri());
+  ASSERT_TRUE(holder.ok());
+  ASSERT_TRUE(holder.exec("BEGIN"));
+  ASSERT_TRUE(holder.exec("INSERT INTO corte.\"Trabajadores\"(\"PAIS\", \"TIPO\", \"DOCUMENTO\") VALUES (1, 'DO', '" +
+                          std::to_string(1000001 + kLines / 2) + "')"));
+  QProcess import;
+  import.setProcessChannelMode(QProcess::MergedChannels);
+  import.start(QStringLiteral(VANTU_TOOL), {QStringLiteral("--dir"), folder.path(), QStringLiteral("import"), file});
+  ASSERT_TRUE(import.waitForStarted());
+  test::ServerClient watch(cluster.uri());
+  ASSERT_TRUE(watch.ok());
+  bool held = false;
+  for (int i = 0; i < 1200 && !held && import.state() == QProcess::Running; ++i) {
+    held = heldCopies(watch, "Trabajadores") > 0;
+    if (!held) import.waitForFinished(100);
+  }
+  ASSERT_TRUE(held) << "the import's COPY was not seen under way: "
+                    << QString::fromUtf8(import.readAll()).toStdString();
+  ASSERT_EQ(QString(), serverScript({QStringLiteral("kill"), cluster.state}));
+  ASSERT_TRUE(import.waitForFinished(120000));
+  const QString said = QString::fromUtf8(import.readAll());
+  EXPECT_EQ(QProcess::NormalExit, import.exitStatus());
+  EXPECT_EQ(1, import.exitCode()) << said.toStdString();
+  EXPECT_TRUE(said.contains(lost)) << said.toStdString();
+
+  ASSERT_EQ(QString(), serverScript({QStringLiteral("restart"), cluster.state}));
+  ScriptedDesk desk;
+  Workspace ws(folder.path(), desk);
+  EXPECT_EQ(before, snapshot(ws));
+  const test::ToolRun again = test::runTool(folder.path(), {QStringLiteral("import"), file}, test::ToolErrors::Merged);
+  ASSERT_EQ(0, again.exitCode) << again.out.toStdString();
+  EXPECT_EQ(size_t(kLines), sample::records(ws, Label::Trabajadores).size());  // the two of April among them
+  EXPECT_EQ(size_t(kLines + 2), sample::records(ws, Label::DeclaraTra).size());
 }
 
 TEST(ServerStop, aStationKilledDuringAnImportLeavesTheDataSetAsItWasAndItsLockFree) {
