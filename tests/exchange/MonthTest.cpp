@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/ScriptedDesk.h"
+#include "data/GeneratedFiles.h"
 #include "exchange/MonthRun.h"
 #include "exchange/Verifier.h"
 #include "tests/support/Sample.h"
@@ -264,6 +265,14 @@ TEST(Month, eachDeclarationOnItsOwn) {
   EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
   EXPECT_TRUE(QDir(t.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
   EXPECT_FALSE(checked.allGenerated());
+  auto noted = [&] {
+    std::vector<Generados> rows;
+    EXPECT_TRUE(generatedRows(*ws, sample::month(5, 2014), {}, rows).ok());
+    std::vector<std::string> out;
+    for (const Generados& g : rows) out.push_back(g.BPS.str() + "/" + g.BPSSUB.str() + " " + std::to_string(g.RESULTADO));
+    return out;
+  };
+  EXPECT_TRUE(noted().empty());
 
   request.check = false;
   const exchange::MonthResult r = exchange::runMonth(month, request);
@@ -294,6 +303,9 @@ TEST(Month, eachDeclarationOnItsOwn) {
     EXPECT_EQ(QString::fromUtf8(expect[i].detail), r.rows[i].detail);
     EXPECT_EQ(expect[i].lines, r.rows[i].lines);
   }
+  // A row in the register for each file written, with its outcome; none
+  // for a declaration not stored or not generated.
+  EXPECT_EQ((std::vector<std::string>{"10000000/ 1", "10000002/10000001 1", "10000003/ 2"}), noted());
   EXPECT_EQ("10000002", r.rows[2].bps);
   EXPECT_EQ("10000001", r.rows[2].bpssub);
   EXPECT_EQ("Empresa 0", r.rows[0].name);
