@@ -42,7 +42,8 @@ std::vector<ColumnDecl> lineColumns() {
       {"Jornales", 29, Qt::AlignRight, "JORNALES", "@n-4", {}, haberes},
       {.header = "Haberes", .width = 40, .align = Qt::AlignRight, .field = "HABERES", .group = haberes},
       {.header = "Otros", .width = 40, .align = Qt::AlignRight, .field = "OTROSHABERES", .group = haberes},
-      {"Total Ticket", 40, Qt::AlignRight, "TOTALTICKETS", "@n-13.2b", {}, haberes},
+      // A zero shows as every amount's does, "0.00", not blank.
+      {"Total Ticket", 40, Qt::AlignRight, "TOTALTICKETS", "@n-13.2", {}, haberes},
       {.header = "Total", .width = 40, .align = Qt::AlignRight, .field = "TOTALIMPONIBLE", .group = haberes},
       {"Tipo", 25, Qt::AlignRight, "TIPOAPORTACION", "@n3", {}, aportes},
       {"Aportacion", 40, Qt::AlignRight, "APORTACION", "@n13.2", {}, aportes},

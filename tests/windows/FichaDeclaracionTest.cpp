@@ -441,6 +441,9 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
                            "Declaracion Aportes", "Declaracion Aportes", "", ""};
   for (int c = 0; c < 14; ++c) EXPECT_EQ(lines->model().group(c), groups[c]) << c;
   EXPECT_EQ(lines->model().text(0, 3), "Rodr\u00EDguez");
+  // No other earnings and no tickets: both zeros show alike, as amounts.
+  EXPECT_EQ(lines->model().text(0, 7).trimmed(), "0.00");
+  EXPECT_EQ(lines->model().text(0, 8).trimmed(), "0.00");
   // View mode: nothing changes.
   EXPECT_FALSE(lines->button(ButtonRole::Insert)->isEnabled());
   EXPECT_FALSE(lines->button(ButtonRole::Change)->isEnabled());
