@@ -337,3 +337,25 @@ TEST(Month, eachDeclarationOnItsOwn) {
   EXPECT_EQ(2, runTool(t.path(), {"month", "13/2014", "planillas"}).exitCode);
   EXPECT_EQ(2, runTool(t.path(), {"month", "05/2014"}).exitCode);
 }
+
+// A file generated that the register cannot note is not a declaration done:
+// its row says so and the run is not all generated, the file stays.
+TEST(Month, aFileTheRegisterCannotNoteIsToldOnItsRow) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    seedOffice(*ws, 2);
+  }
+  ASSERT_TRUE(QDir(t.path()).mkdir("planillas"));
+  write(t.file("planillas/10000000.csv"), csvOf(rowsOf(0, 2)));
+  write(t.file("Generados.tps"), QByteArray(4096, 'x'));  // not a data file
+  ScriptedDesk desk;
+  Workspace ws(t.path(), desk);
+  const exchange::MonthResult r = exchange::runMonth(ws, {sample::month(5, 2014), t.file("planillas"), false});
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ(exchange::MonthRow::Outcome::Generated, r.rows[0].outcome);
+  EXPECT_FALSE(r.rows[0].recorded);
+  EXPECT_EQ("10000000-052014.txt (no anotado en el registro de archivos generados)", r.rows[0].detail);
+  EXPECT_FALSE(r.allGenerated());
+  EXPECT_FALSE(sample::fileLines(t.file("10000000-052014.txt")).empty());
+}
