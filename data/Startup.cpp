@@ -101,7 +101,7 @@ void finished(Workspace& ws) {
 
 bool openMainFiles(Workspace& ws) {
   bool ok = true;
-  for (Label l : {Label::DeclaraTra, Label::DeclaraTraAnt, Label::Trabajant, Label::Trabajadores}) {
+  for (Label l : {Label::DeclaraTra, Label::DeclaraTraAnt, Label::Trabajant, Label::Trabajadores, Label::Generados}) {
     if (!ws.open(l)) ok = false;
   }
   return ok;

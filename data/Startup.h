@@ -20,8 +20,10 @@ enum class Upgrade {
 };
 
 // Opens the files the main frame opens before it shows itself: DeclaraTra,
-// DeclaraTraAnt, Trabajant and Trabajadores, as every open does (created
-// empty when missing, messages through the desk). The files related to
+// DeclaraTraAnt, Trabajant, Trabajadores and the register of generated
+// files Generados, as every open does (created empty when missing, so a
+// data folder of an earlier version gets an empty register; messages
+// through the desk). The files related to
 // DeclaraTra are opened when first used. False when one could not be
 // opened; the others are still tried.
 bool openMainFiles(Workspace& ws);

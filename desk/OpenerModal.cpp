@@ -65,6 +65,10 @@ QWidget* openerWindow(QWidget* from) {
 }
 
 int runForOpener(QDialog& dialog, QWidget* from) {
+  // The control that has the keyboard now gets it back when the dialog is
+  // done: the opener is disabled meanwhile, which takes the focus from it,
+  // and a desktop that activates no window would leave the keyboard nowhere.
+  QPointer<QWidget> before = focusedControl();
   QPointer<QWidget> opener = openerWindow(from);
   if (opener == &dialog || (opener && dialog.isAncestorOf(opener))) opener = nullptr;
   // Only an opener this call disabled is enabled again: one already
@@ -99,6 +103,7 @@ int runForOpener(QDialog& dialog, QWidget* from) {
                             [&](const QPointer<QDialog>& d) { return !d || d == &dialog; }),
              open.end());
   if (disabled && opener) opener->setEnabled(true);
+  if (!QApplication::activeModalWidget()) giveFocusBack(before);
   return dialog.result();
 }
 

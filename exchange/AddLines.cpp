@@ -353,7 +353,8 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   QStringList said;
   if (r.created) said << QStringLiteral("Se creó la declaración de %1").arg(declarationText(bps, bpssub, month));
   if (options.existing == ExistingLines::Replace && r.existing > 0)
-    said << QStringLiteral("Se quitaron las %1 líneas que tenía").arg(r.existing);
+    said << (r.existing == 1 ? QStringLiteral("Se quitó la línea que tenía")
+                             : QStringLiteral("Se quitaron las %1 líneas que tenía").arg(r.existing));
   said << (lines.size() == 1 ? QStringLiteral("Se agregó 1 línea a la declaración de %1").arg(declarationText(bps, bpssub, month))
                               : QStringLiteral("Se agregaron %1 líneas a la declaración de %2")
                                     .arg(lines.size())

@@ -3,6 +3,7 @@
 #include "exchange/DeclarationCodec.h"
 #include "core/Dates.h"
 #include "data/LineFields.h"
+#include "data/GeneratedFiles.h"
 #include "data/LinesAndWorkers.h"
 #include "data/WorkerGaps.h"
 
@@ -26,6 +27,26 @@ QString fileMonth(int32_t month) {
 }
 
 }  // namespace
+
+Status FileOutput::add(std::string_view line) {
+  if (m_file) {
+    if (Status s = m_file->add(line); !s) return s;
+  }
+  m_hash.addData(QByteArrayView(line.data(), qsizetype(line.size())));
+  m_hash.addData(QByteArrayView("\r\n", 2));
+  m_size += int64_t(line.size()) + 2;
+  ++m_lines;
+  return {};
+}
+
+Status FileOutput::empty() {
+  m_hash.reset();
+  m_size = 0;
+  m_lines = 0;
+  return m_file ? m_file->empty() : Status{};
+}
+
+QString FileOutput::sha256() const { return QString::fromLatin1(m_hash.resultView().toByteArray().toHex()); }
 
 QString declarationFileName(const Declaracion& d) {
   const std::string_view bps = d.BPS.trimmed();
@@ -61,7 +82,7 @@ Status DeclarationWriter::company(const Text<14>& bps, const Text<14>& rut, Empr
   return {};
 }
 
-DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const Declaracion& d) {
+DeclarationWriter::Outcome DeclarationWriter::write(FileOutput& file, const Declaracion& d) {
   Outcome out;
   std::string line;
   const char* bad = nullptr;
@@ -108,6 +129,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
   // The lines of the declaration in key order, each with its worker and
   // link, read a batch at a time.
   LinesAndWorkers lines(m_ws, d);
+  DeclarationDigest digest(d);
   LineAndWorker row;
   const DeclaraTra& t = row.line;
   const Trabajadores& w = row.worker;
@@ -118,6 +140,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     const Status s = lines.next(row);
     if (s.code == err::NoRecord) break;
     if (!s) return unread(lines.failedLabel(), s);
+    digest.add(t);
 
     // Every worker that lacks data is named, each once; from the first on
     // nothing more is written, since the file is to be left empty.
@@ -144,6 +167,7 @@ DeclarationWriter::Outcome DeclarationWriter::write(TextLineFile& file, const De
     }
     if (!add(tipo4) || (periods && !add(tipo5)) || !add(tipo6)) return out;
   }
+  out.declarationDigest = digest.hex();
   if (!valueProblem.isEmpty() || !out.missing.empty()) {
     QStringList problems;
     if (!valueProblem.isEmpty()) problems << valueProblem;

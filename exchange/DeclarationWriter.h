@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QString>
 
 #include "data/Layouts.h"
@@ -9,6 +10,30 @@
 #include "data/Workspace.h"
 
 namespace vt::exchange {
+
+// Where the writer puts a declaration file's lines: a line file on disk,
+// or nothing but the digest of what a file would hold. Either way it
+// keeps the SHA-256, size and line count of the bytes the file holds now
+// (every line with its CR LF), as the register records them.
+class FileOutput {
+ public:
+  // Into `file`, which must be open; without one, only the digest.
+  explicit FileOutput(TextLineFile* file = nullptr) : m_file(file) {}
+  // Appends `line` and CR LF.
+  Status add(std::string_view line);
+  // Removes every line.
+  Status empty();
+  // The digest of the bytes held now, lowercase hex.
+  QString sha256() const;
+  int64_t size() const { return m_size; }
+  int64_t lines() const { return m_lines; }
+
+ private:
+  TextLineFile* m_file;
+  QCryptographicHash m_hash{QCryptographicHash::Sha256};
+  int64_t m_size = 0;
+  int64_t m_lines = 0;
+};
 
 // Writes one stored declaration into a line file in the layout of
 // DeclarationFormat.h: start marker, Tipo1, Tipo2, Tipo3 under contract,
@@ -31,6 +56,10 @@ class DeclarationWriter {
     // from then on may be used.
     Status read;
     Label unread = Label::Empresa;
+    // The digest of the declaration's header and every line read for the
+    // file (DeclarationDigest, data/GeneratedFiles.h); empty when the
+    // lines were not all read.
+    QString declarationDigest;
     bool ok() const { return io.ok() && read.ok(); }
   };
 
@@ -43,7 +72,11 @@ class DeclarationWriter {
   // does not fit are named in `problem`, and the file is then emptied. A record that cannot be read (a file that cannot be opened, a
   // read error) stops it with `read` set; a record that is not stored reads
   // as cleared, as the declaration's layout says.
-  Outcome write(TextLineFile& file, const Declaracion& d);
+  Outcome write(FileOutput& file, const Declaracion& d);
+  Outcome write(TextLineFile& file, const Declaracion& d) {
+    FileOutput sink(&file);
+    return write(sink, d);
+  }
 
   // The lines of a declaration have a Tipo5 line when the 32-bit sum of
   // their nine dates and the leaving cause is greater than 1.

@@ -1,10 +1,12 @@
 #include "exchange/GenerateDeclaration.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationWriter.h"
 #include "core/FileModes.h"
+#include "data/GeneratedFiles.h"
 #include "data/TextLineFile.h"
 #include "exchange/Verifier.h"
 
@@ -14,6 +16,29 @@ namespace {
 
 QString workersText(size_t n) {
   return n == 1 ? QStringLiteral("faltan datos de 1 trabajador") : QStringLiteral("faltan datos de %1 trabajadores").arg(n);
+}
+
+// The register's row of a file just put under its name.
+Generados registerRow(const Declaracion& d, const QString& name, const FileOutput& sink, bool complete,
+                      const QString& declarationDigest) {
+  Generados g;
+  g.BPS = d.BPS;
+  g.BPSSUB = d.BPSSUB;
+  g.MES = d.MES;
+  const QDateTime now = QDateTime::currentDateTime();
+  g.FECHA = int32_t(now.date().toJulianDay());
+  g.HORA = now.time().toString(QStringLiteral("hh:mm:ss")).toLatin1().toStdString();
+  g.ARCHIVO.setText(name);
+  g.TAMANO = int32_t(sink.size());
+  g.SHA256 = sink.sha256().toLatin1().toStdString();
+  if (complete) {
+    g.CANT = d.CANT;
+    g.TOTALIMPONIBLE = d.TOTALIMPONIBLE;
+    g.TOTALAPORTACION = d.TOTALAPORTACION;
+  }
+  g.RESULTADO = uint8_t(complete ? GeneratedOutcome::Generated : GeneratedOutcome::WithErrors);
+  g.HUELLA = declarationDigest.toLatin1().toStdString();
+  return g;
 }
 
 }  // namespace
@@ -56,7 +81,8 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
     return r;
   };
   if (Status s = file.createReplacing(); !s) return notWritten(s);
-  DeclarationWriter::Outcome w = DeclarationWriter(ws).write(file, d);
+  FileOutput sink(&file);
+  DeclarationWriter::Outcome w = DeclarationWriter(ws).write(sink, d);
   if (!w.read) {
     file.abandon();
     ws.message(atencion, QStringLiteral("No se pudieron leer los datos de %1 (%2)|No se genera el archivo %3")
@@ -88,16 +114,41 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
                  QStringLiteral("El archivo no pasa los controles del fondo y se deja vacío.|"
                                 "Si los totales de la declaración no coinciden con sus líneas: abra la declaración "
                                 "con \"Cambia\" y acéptela, así se recalculan; luego genere el archivo otra vez."));
-      if (Status s = file.empty(); !s) return notWritten(s);
+      if (Status s = sink.empty(); !s) return notWritten(s);
       w.complete = false;
       r.reason = QStringLiteral("el archivo no pasa los controles del fondo");
     }
   }
   if (Status s = file.commit(); !s) return notWritten(s);
   r.outcome = w.complete ? GenerateResult::Outcome::Generated : GenerateResult::Outcome::GeneratedWithErrors;
+  // The file stands under its name: it goes into the register of generated
+  // files. A row that cannot be written leaves the file as it is, and says so.
+  const Status noted = recordGenerated(ws, registerRow(d, name, sink, w.complete, w.declarationDigest));
   ws.message(atencion, w.complete ? QStringLiteral("Archivo Generado") : QStringLiteral("Archivo Generado con Errores"));
+  if (!noted) {
+    r.unrecorded = noted.fileText.isEmpty() ? noted.text : noted.fileText;
+    ws.message(atencion, QStringLiteral("El archivo %1 quedó generado, pero no se pudo anotar en el registro de "
+                                        "archivos generados: %2")
+                             .arg(name, r.unrecorded));
+  }
   if (options.openAfter) openDocumentOrTell(ws.desk(), r.path);
   return r;
+}
+
+CurrentFile currentFile(Workspace& ws, const Declaracion& d) {
+  CurrentFile c;
+  FileOutput sink;
+  const DeclarationWriter::Outcome w = DeclarationWriter(ws).write(sink, d);
+  if (!w.read) {
+    c.read = w.read;
+    return c;
+  }
+  // A file that stops for missing data or a value that does not fit is
+  // left empty, as generation leaves it.
+  c.complete = w.complete;
+  if (!w.complete) sink.empty();
+  c.sha256 = sink.sha256();
+  return c;
 }
 
 }  // namespace vt::exchange

@@ -23,6 +23,9 @@ struct GenerateResult {
   // Why the file is empty or not written, in a few words for a table of
   // outcomes ("faltan datos de 3 trabajadores"); empty when generated.
   QString reason;
+  // Why the file, generated, could not be noted in the register of
+  // generated files (Generados); empty when it was noted or not generated.
+  QString unrecorded;
 };
 
 struct GenerateOptions {
@@ -43,11 +46,25 @@ struct GenerateOptions {
 // the name at the end. A file that fails the checks is left empty with the
 // checks' messages and how to mend the declaration ("Archivo Generado con
 // Errores"); a read or write failure writes nothing and says so. The data
-// files are never changed. With no declaration in the buffer (an empty
+// files are never changed but the register of generated files (Generados),
+// which gets a row for every file put under its name, generated whole or
+// with errors; a row that cannot be written is told after the outcome
+// (`unrecorded`) and the file stays generated. With no declaration in the buffer (an empty
 // list) it tells so and writes nothing.
 GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options);
 inline GenerateResult generateDeclaration(Workspace& ws, bool openAfter = true) {
   return generateDeclaration(ws, GenerateOptions{true, openAfter});
 }
+
+// The file the stored data would give for the declaration `d` now, as its
+// SHA-256, worked out in memory: nothing is written. A file that would stop
+// for missing worker data or a value that does not fit counts as the empty
+// file generation leaves (`complete` false).
+struct CurrentFile {
+  Status read;  // a failure to read the data; no digest then
+  bool complete = false;
+  QString sha256;
+};
+CurrentFile currentFile(Workspace& ws, const Declaracion& d);
 
 }  // namespace vt::exchange

@@ -97,7 +97,7 @@ size_t workersOf(const std::vector<LineGap>& gaps) {
 bool MonthResult::allGenerated() const {
   if (rows.empty() || cancelled || !problem.isEmpty()) return false;
   const MonthRow::Outcome good = check ? MonthRow::Outcome::Checked : MonthRow::Outcome::Generated;
-  return std::all_of(rows.begin(), rows.end(), [good](const MonthRow& r) { return r.outcome == good; });
+  return std::all_of(rows.begin(), rows.end(), [good](const MonthRow& r) { return r.outcome == good && r.recorded; });
 }
 
 int MonthResult::count(MonthRow::Outcome o) const {
@@ -272,6 +272,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
     loadDeclarationCompany(ws);
     const GenerateResult g = generateDeclaration(ws, GenerateOptions{false, false});
     row.messages = gathered.texts();
+    row.recorded = g.unrecorded.isEmpty();
     switch (g.outcome) {
       case GenerateResult::Outcome::Generated:
         row.outcome = MonthRow::Outcome::Generated;
@@ -287,6 +288,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
         row.detail = g.reason;
         break;
     }
+    if (!row.recorded) row.detail += QStringLiteral(" (no anotado en el registro de archivos generados)");
     result.rows.push_back(row);
   }
   if (progress) progress->setPercent(100);

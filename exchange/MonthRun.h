@@ -48,6 +48,9 @@ struct MonthRow {
   // trabajadores", "Línea 7: ... (y 2 problemas más)").
   QString detail;
   QStringList messages;  // every message of its steps, in order
+  // False when its file was generated but could not be noted in the
+  // register of generated files (the detail says so).
+  bool recorded = true;
 };
 
 // A company of the previous month without a payroll file now ("sin
@@ -71,7 +74,8 @@ struct MonthResult {
   QString problem;
   bool cancelled = false;
   // Every declaration generated without errors (checked without errors
-  // when checking), and at least one.
+  // when checking), each noted in the register of generated files, and at
+  // least one.
   bool allGenerated() const;
   int count(MonthRow::Outcome o) const;
   // The sums of the rows' lines and totals.

@@ -675,6 +675,7 @@ void FormWindow::refresh() {
 
 bool FormWindow::react(const ControlDecl&, bool) { return true; }
 void FormWindow::pressed(const ControlDecl&) {}
+bool FormWindow::beforeLookUp(const ControlDecl&, bool) { return true; }
 
 void FormWindow::passLookupButton() {
   // The entry was left with Tab, which had put the focus on the look-up
@@ -780,6 +781,12 @@ void FormWindow::lookUpButton(const ControlDecl& c) {
   }
   if (!takeScreen()) return;
   m_reacting = true;
+  if (!beforeLookUp(c, false)) {
+    m_reacting = false;
+    if (!hasFinished()) refresh();
+    return;
+  }
+  if (hasFinished()) return;
   if (vt::lookUp(m_ws, l->list()) == Response::Completed)
     copyFields(owner->label, m_ws.buffer(owner->label), l->label, m_ws.buffer(l->label), l->copy);
   m_reacting = false;
@@ -797,7 +804,7 @@ void FormWindow::accepted(const ControlDecl& c) {
   if (w && !w->isEnabled()) return;
   m_reacting = true;
   if (takeField(c)) {
-    if (lookUpControl(c)) react(c, false);
+    if (beforeLookUp(c, false) && !hasFinished() && lookUpControl(c)) react(c, false);
   }
   if (!hasFinished()) refresh();
   m_reacting = false;
@@ -886,7 +893,7 @@ void FormWindow::accept() {
   m_saving = true;
   for (const ControlDecl* c : m_order) {
     if (!bound(*c)) continue;
-    if (!lookUpControl(*c) || !react(*c, true)) {
+    if (!beforeLookUp(*c, true) || !lookUpControl(*c) || !react(*c, true)) {
       m_reacting = false;
       m_saving = false;
       if (!hasFinished()) refresh();

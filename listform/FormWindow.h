@@ -73,6 +73,11 @@ class FormWindow : public Window {
   // (`saving`). Returning false stops the save pass. The default does
   // nothing.
   virtual bool react(const ControlDecl& c, bool saving);
+  // What a control does before its look-up (an entry's, when it was
+  // accepted or in the save pass, `saving`; a look-up button's, after the
+  // screen values are taken). Returning false skips the look-up and the
+  // reaction, and stops the save pass. The default does nothing.
+  virtual bool beforeLookUp(const ControlDecl& c, bool saving);
   // A look-up or other button of the form pressed.
   virtual void pressed(const ControlDecl& c);
   // The form's own checks before the write; false keeps the form open.

@@ -38,6 +38,10 @@ struct ColumnDecl {
   std::function<QString(Workspace&, const char* record)> value = {};
   int join = -1;  // index into ListDecl::joins; -1: a field of the listed label
   std::function<QIcon(const char* record)> icon = {};
+  // The value reads data files: it is worked out once per row, when the row
+  // is first shown, and kept with the row until the list is refilled, so
+  // that repainting reads nothing.
+  bool keep = false;
 };
 
 // A join of each row to one record of a related file, read through a

@@ -37,6 +37,7 @@ int ListModel::locatorField() const {
 void ListModel::fill(std::vector<Row>&& rows, bool atStart, bool atEnd) {
   beginResetModel();
   m_joined.clear();
+  m_kept.clear();
   m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   m_atStart = atStart;
   m_atEnd = atEnd;
@@ -203,6 +204,12 @@ QString ListModel::text(int r, int column) const {
   if (!rw || column < 0 || column >= int(m_columns.size())) return QString();
   const ColumnDecl& c = m_decl.columns[size_t(column)];
   const char* rec = rw->record.data();
+  if (c.value && c.keep) {
+    const std::pair<int64_t, int> at{rw->rowid, column};
+    auto it = m_kept.find(at);
+    if (it == m_kept.end()) it = m_kept.emplace(at, c.value(m_ws, rec)).first;
+    return it->second;
+  }
   if (c.value) return c.value(m_ws, rec);
   const Column& col = m_columns[size_t(column)];
   if (col.field < 0) return QString();

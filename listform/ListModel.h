@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -134,6 +135,8 @@ class ListModel : public QAbstractTableModel {
   std::deque<Row> m_rows;
   std::unique_ptr<RowJoiner> m_joiner;
   mutable std::unordered_map<int64_t, JoinedRecords> m_joined;  // by row id
+  // The kept values of the columns that keep them, by row id and column.
+  mutable std::map<std::pair<int64_t, int>, QString> m_kept;
   int m_tab = 0;
   bool m_atStart = true;
   bool m_atEnd = true;

@@ -10,7 +10,8 @@ int run(Context& c) {
   Workspace ws(c.folder, c.desk, QStringLiteral("Declaracion"));
   if (!loadDeclaration(ws, *a, c.out)) return 1;
   const auto r = exchange::generateDeclaration(ws, a->open);
-  return r.outcome == exchange::GenerateResult::Outcome::Generated ? 0 : 1;
+  // A file generated but not noted in the register is not a success.
+  return r.outcome == exchange::GenerateResult::Outcome::Generated && r.unrecorded.isEmpty() ? 0 : 1;
 }
 
 Register r({"generate", "generate BPS MM/YYYY [--bpssub BPS] [--open]", run});

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include "core/Picture.h"
+#include "data/GeneratedFiles.h"
 #include "exchange/CopyDeclaration.h"
 #include "exchange/DeclarationCodec.h"
 #include "exchange/GenerateDeclaration.h"
@@ -40,6 +42,19 @@ bool loadForAction(ListWindow& list) {
   return true;
 }
 
+// The date of the last file generated whole for the declaration, with "*"
+// when the declaration changed after it ("?" when that could not be read).
+QString generatedColumn(Workspace& ws, const char* record) {
+  const Declaracion& d = declarationOf(record);
+  std::optional<Generados> last;
+  if (Status s = lastGenerated(ws, d.BPS, d.BPSSUB, d.MES, last); !s) return QStringLiteral("?");
+  if (!last) return QString();
+  const QString date = Picture::of("@d6").formatDate(last->FECHA);
+  bool changed = false;
+  if (Status s = changedSince(ws, d, *last, changed); !s) return date + QStringLiteral(" ?");
+  return changed ? date + QStringLiteral(" *") : date;
+}
+
 std::vector<ColumnDecl> columns() {
   return {
       {"Mes", 39, Qt::AlignRight, "MES", nullptr, Qt::AlignHCenter},
@@ -62,6 +77,14 @@ std::vector<ColumnDecl> columns() {
        .icon = [](const char* r) { return declarationOf(r).CONTRATISTA == 1 ? checkMarkIcon() : QIcon(); }},
       {"BPS", 60, Qt::AlignLeft, "BPSSUB", nullptr, {}, "Contrata"},
       {"RUT", 60, Qt::AlignLeft, "RUTSUB", nullptr, {}, "Contrata"},
+      {.header = "Generado",
+       .width = 52,
+       .align = Qt::AlignLeft,
+       .field = nullptr,
+       .picture = nullptr,
+       .headerAlign = Qt::AlignLeft,
+       .value = generatedColumn,
+       .keep = true},
   };
 }
 
@@ -78,7 +101,7 @@ const ListDecl& browseDeclaracion() {
       .tabs = {{"Por BPS y  Mes", Declaracion::CLAVEBPSBPSSUBMES.index, "BPS"}},
       .buttons = {buttons::Insert, buttons::Change, buttons::Delete, buttons::Export, buttons::Close},
       .form = fichaDeclaracionDecl,
-      .width = 490,
+      .width = 542,
       .height = 200,
       .joins = {{Label::Empresa, Empresa::CLAVEBPSRUT.index,
                  [](const char* row, char* probe) {
@@ -110,7 +133,11 @@ void imprimirDeclaracion(ListWindow& list) {
 
 void generarArchivo(ListWindow& list) {
   if (!loadForAction(list)) return;
-  exchange::generateDeclaration(list.workspace(), true);
+  const exchange::GenerateResult r = exchange::generateDeclaration(list.workspace(), true);
+  // The column "Generado" shows the new file.
+  if (r.outcome == exchange::GenerateResult::Outcome::Generated ||
+      r.outcome == exchange::GenerateResult::Outcome::GeneratedWithErrors)
+    list.refill();
 }
 
 void copiarDeclaracion(ListWindow& list) {

@@ -7,6 +7,7 @@
 #include "windows/MasterLists.h"
 #include "core/Picture.h"
 #include "data/LineFields.h"
+#include "data/OpenRepair.h"
 #include "data/Relations.h"
 
 namespace vt {
@@ -258,7 +259,11 @@ bool FichaDeclaraTra::react(const ControlDecl& c, bool saving) {
         if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
         return false;
       }
-      if (!validateDocumento(ws, true).ok()) {
+      // Leaving the entry asks quietly: a document of no worker only puts
+      // the focus back (a read that fails is still told, as what it is);
+      // the save pass tells the user why the line is refused.
+      if (const Status v = validateDocumento(ws, saving); !v.ok()) {
+        if (!saving && v.code != err::NotValid) warnRecordRetrieval(ws, Label::Trabajadores, v);
         if (QWidget* w = control(QStringLiteral("DTRA:DOCUMENTO"))) w->setFocus();
         return false;
       }

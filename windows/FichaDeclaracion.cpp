@@ -42,7 +42,8 @@ std::vector<ColumnDecl> lineColumns() {
       {"Jornales", 29, Qt::AlignRight, "JORNALES", "@n-4", {}, haberes},
       {.header = "Haberes", .width = 40, .align = Qt::AlignRight, .field = "HABERES", .group = haberes},
       {.header = "Otros", .width = 40, .align = Qt::AlignRight, .field = "OTROSHABERES", .group = haberes},
-      {"Total Ticket", 40, Qt::AlignRight, "TOTALTICKETS", "@n-13.2b", {}, haberes},
+      // A zero shows as every amount's does, "0.00", not blank.
+      {"Total Ticket", 40, Qt::AlignRight, "TOTALTICKETS", "@n-13.2", {}, haberes},
       {.header = "Total", .width = 40, .align = Qt::AlignRight, .field = "TOTALIMPONIBLE", .group = haberes},
       {"Tipo", 25, Qt::AlignRight, "TIPOAPORTACION", "@n3", {}, aportes},
       {"Aportacion", 40, Qt::AlignRight, "APORTACION", "@n13.2", {}, aportes},
@@ -288,10 +289,20 @@ void FichaDeclaracion::linesOfKey() {
   recount();
 }
 
+bool FichaDeclaracion::beforeLookUp(const ControlDecl& c, bool saving) {
+  // A part of the key accepted, and the contracting company's button: the
+  // duplicate check comes first, before any look-up, so that a look-up
+  // cancelled does not skip it. Outside the save pass processing goes on
+  // after it; in the save pass a duplicate stops the save, which would
+  // otherwise store a header of month 0.
+  if (c.reaction == KeyPart || controlName(c) == QLatin1String("BUSCARCONTRATA"))
+    return !(duplicate() && saving);
+  return true;
+}
+
 bool FichaDeclaracion::react(const ControlDecl& c, bool saving) {
   switch (c.reaction) {
     case KeyPart:
-      if (duplicate() && saving) return false;
       if (!saving) linesOfKey();
       return true;
     case Contract:
@@ -302,9 +313,10 @@ bool FichaDeclaracion::react(const ControlDecl& c, bool saving) {
 }
 
 void FichaDeclaracion::pressed(const ControlDecl& c) {
-  // After the company chosen through either button, the key is tested.
+  // After the company chosen through its button the key is tested (the
+  // contracting company's button tested it before its list opened).
   if (c.reaction == CompanyChosen) {
-    duplicate();
+    if (controlName(c) == QLatin1String("BUSCAREMPRESA")) duplicate();
     linesOfKey();
     refresh();
   }

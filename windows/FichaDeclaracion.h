@@ -49,6 +49,7 @@ class FichaDeclaracion : public FormWindow {
   const DeclarationTotals& totals() const { return m_totals; }
 
  protected:
+  bool beforeLookUp(const ControlDecl& c, bool saving) override;
   bool react(const ControlDecl& c, bool saving) override;
   void pressed(const ControlDecl& c) override;
   bool validate() override;

@@ -17,7 +17,7 @@ TEST(Layouts, everyRecordsFieldsTileItsRecordOfTheSystemsSize) {
   const std::map<std::string, int> systemSize = {
       {"Empresa", 278},    {"Trabajadores", 273}, {"TrabEmpre", 52}, {"Declaracion", 79},  {"DeclaraTra", 146},
       {"Paises", 22},      {"Categorias", 32},    {"CausalBaja", 52}, {"AuxDC", 79},       {"AuxDT", 170},
-      {"Trabajant", 148},  {"DeclaraTraAnt", 138}};
+      {"Trabajant", 148},  {"DeclaraTraAnt", 138}, {"Generados", 259}};
   ASSERT_EQ(size_t(kLabelCount), allLabels().size());
   for (const LabelDef* d : allLabels()) {
     SCOPED_TRACE(d->name);

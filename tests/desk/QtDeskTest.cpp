@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,41 @@ TEST(QtDesk, AMessageGivesTheFocusBackToTheControlThatHadIt) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), typing);
   EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A page to preview.
+class OnePage : public PageSet {
+ public:
+  int pageCount() const override { return 1; }
+  QSizeF pageSizeInches() const override { return {8.5, 11}; }
+  void drawPage(int, QPainter& p) const override { p.drawLine(500, 500, 4000, 500); }
+};
+
+// The preview closed with Esc gives the keyboard back to the control that
+// had it, in its window enabled again.
+TEST(QtDesk, APreviewGivesTheFocusBackToTheControlThatHadIt) {
+  QWidget window;
+  new QLineEdit(&window);
+  auto* typing = new QLineEdit(&window);
+  typing->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typing->setFocus();
+  QtDesk desk;
+  bool blocked = false;
+  test::whenModal([&](QWidget* preview) {
+    blocked = !window.isEnabled();
+    // A desktop without a window manager activates no window afterwards.
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QApplication::setActiveWindow(nullptr);
+  });
+  OnePage page;
+  EXPECT_FALSE(desk.preview(page, "Declaración Jurada"));
+  QApplication::processEvents();
+  EXPECT_TRUE(blocked);
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), typing);
 }
 
 // A message right after a modal window, before the desktop has activated

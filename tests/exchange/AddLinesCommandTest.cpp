@@ -226,3 +226,16 @@ TEST(AddLinesCommand, warnsOfWorkersTheFileWouldLack) {
             r.lines()[1]);
   EXPECT_EQ(2u, f.lines().size());
 }
+
+// What a replace says is counted in words that agree with the count.
+TEST(AddLinesCommand, aReplacedSingleLineIsSaidInTheSingular) {
+  Folder f;
+  write(f.t.file("one.csv"), "PAIS,TIPO,DOCUMENTO,DECLARA,CONCEPTO,TIPOREMUNERACION,TIPOAPORTA,JORNALES,HABERES,"
+                             "OTROSHABERES,TIPOAPORTACION\n1,DO,1000001,1,1,1,4,30,1000,0,2\n");
+  ASSERT_EQ(0, runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "one.csv"}).exitCode);
+  const ToolRun replaced = runTool(f.t.path(), {"add-lines", "2143256", "03/2014", "--replace", "one.csv"});
+  EXPECT_EQ(0, replaced.exitCode);
+  EXPECT_EQ(QStringList{"\tSe quitó la línea que tenía|Se agregó 1 línea a la declaración de 2143256 para el mes "
+                        "03/2014|La declaración tiene ahora 1 línea, total 1000.00, aportación 5.00"},
+            replaced.lines());
+}

@@ -38,7 +38,9 @@ TEST(ToolCommands, generateVerifyImportCopyAndPreparePrint) {
   sample::writeFile(to.file("bad.txt"), {"<VANTUINI>", "<VANTUFIN>"});
   const ToolRun v = runTool(to.path(), {"verify", to.file("bad.txt")});
   EXPECT_EQ(1, v.exitCode);
-  EXPECT_EQ(3, v.lines().size());
+  // The fund's two findings, then what the register says of the file.
+  ASSERT_EQ(4, v.lines().size());
+  EXPECT_EQ("Archivos Generados\tEste archivo no fue generado con estos datos", v.lines().last());
 }
 
 // A declarations file that cannot be read (locked by another program past

@@ -4,6 +4,8 @@
 
 #include "data/Contribution.h"
 #include "data/DeclarationLines.h"
+#include "data/GeneratedFiles.h"
+#include "core/Picture.h"
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -361,6 +363,60 @@ TEST_F(BrowseDeclaracionTest, ItsActionsAndFormsWorkOnAFolderHoldingEveryDataFil
   }();
   EXPECT_EQ(after.CANT, 2);
   EXPECT_DOUBLE_EQ(after.TOTALIMPONIBLE, 2000 + march.lines[1].TOTALIMPONIBLE);
+}
+
+// "Generado": the date of the last file generated for a declaration, with a
+// mark once the declaration changed after it; none for one never generated.
+TEST_F(BrowseDeclaracionTest, GeneradoShowsTheLastFileAndMarksAChangeAfterIt) {
+  // April with the line form's code tables and a register row that is not
+  // of its declaration as stored (another digest).
+  sample::Declaration april = sample::simple(1, sample::month(4, 2014));
+  sample::recount(april);
+  ASSERT_TRUE(test::fillEveryDataFile(*ws, folder.path(), april));
+  const QString aprilShown = Picture::of("@d6").formatDate(april.head.MES + 2) + " *";
+  sample::Declaration march = sample::simple(2, sample::month(3, 2014));
+  sample::recount(march);
+  store(march);
+  ListWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  constexpr int kGenerado = 7;
+  ASSERT_EQ(w->model().headerData(kGenerado, Qt::Horizontal, Qt::DisplayRole).toString(), "Generado");
+  highlight(w, "2143256", "03/2014");
+  EXPECT_EQ(w->model().text(w->current(), kGenerado), "");
+
+  folder.desk.answer(Yes);
+  click(w, "GenerarArchivo");
+  std::optional<Generados> last;
+  ASSERT_TRUE(lastGenerated(*ws, march.head.BPS, march.head.BPSSUB, march.head.MES, last).ok());
+  ASSERT_TRUE(last.has_value()) << folder.desk.lines().join('\n').toStdString();
+  const QString date = Picture::of("@d6").formatDate(last->FECHA);
+  highlight(w, "2143256", "03/2014");
+  EXPECT_EQ(w->model().text(w->current(), kGenerado), date);
+  highlight(w, "2143256", "04/2014");
+  EXPECT_EQ(w->model().text(w->current(), kGenerado), aprilShown);
+
+  // A line changed through the forms.
+  highlight(w, "2143256", "03/2014");
+  w->change();
+  auto* form = test::shownWindow<FormWindow>(QStringLiteral("FichaDeclaracion"));
+  ASSERT_NE(form, nullptr);
+  ListWindow* lines = form->innerList(QStringLiteral("LINES"));
+  ASSERT_NE(lines, nullptr);
+  lines->setCurrent(0);
+  lines->change();
+  auto* line = test::shownWindow<FormWindow>(QStringLiteral("FichaDeclaraTra"));
+  ASSERT_NE(line, nullptr);
+  test::click(line, "DTRA:TIPOAPORTACION:2");  // a permanent worker's
+  test::type(line, "DTRA:JORNALES", "25");
+  test::click(line, "OK");
+  ASSERT_TRUE(line->hasFinished()) << folder.desk.lines().join('\n').toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  test::click(form, "OK");
+  ASSERT_TRUE(form->hasFinished()) << folder.desk.lines().join('\n').toStdString();
+  highlight(w, "2143256", "03/2014");
+  EXPECT_EQ(w->model().text(w->current(), kGenerado), date + " *");
+  highlight(w, "2143256", "04/2014");
+  EXPECT_EQ(w->model().text(w->current(), kGenerado), aprilShown);
 }
 
 TEST_F(BrowseDeclaracionTest, EmptyListDisablesExportAndTheActionsSayNothingIsChosen) {

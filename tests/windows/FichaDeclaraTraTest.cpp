@@ -207,17 +207,26 @@ TEST_F(FichaDeclaraTraTest, AChosenWorkerIsSavedWithTheComputedLine) {
   EXPECT_EQ(l.MES, sample::month(1, 2014));
 }
 
-TEST_F(FichaDeclaraTraTest, AnUnknownDocumentInTheSavePassIsTold) {
+// A document of no worker: leaving its entry puts the focus back without a
+// message; the save pass tells why the line is refused.
+TEST_F(FichaDeclaraTraTest, AnUnknownDocumentIsToldOnlyInTheSavePass) {
   auto f = openNew(sample::month(3, 2014));
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
   test::click(f.get(), "DTRA:DECLARA:2");
   test::type(f.get(), "DTRA:TIPO", "DO");
-  test::type(f.get(), "DTRA:DOCUMENTO", "999");
   folder.desk.messages.clear();
+  test::type(f.get(), "DTRA:DOCUMENTO", "999");
+  EXPECT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
+  EXPECT_EQ(QApplication::focusWidget(), f->control("DTRA:DOCUMENTO"));
   test::click(f.get(), "OK");
-  ASSERT_EQ(folder.desk.messages.size(), 1u);
-  EXPECT_EQ(folder.desk.messages[0].caption, "Field contents error");
+  EXPECT_EQ(folder.desk.messages.size(), 1u);
+  if (!folder.desk.messages.empty()) {
+    EXPECT_EQ(folder.desk.messages[0].caption, "Field contents error");
+  }
   EXPECT_FALSE(f->hasFinished());
   EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
+  f->cancel();
 }
 
 TEST_F(FichaDeclaraTraTest, ACancelledWorkerLookUpStopsTheSave) {

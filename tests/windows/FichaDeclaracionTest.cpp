@@ -245,6 +245,61 @@ TEST_F(FichaDeclaracionTest, ADuplicateIsToldAndTheKeyReset) {
   }
 }
 
+// The duplicate check of a company typed comes before its look-up: the
+// look-up cancelled does not skip it, and processing goes on after it with
+// the key reset (the list opens for the company "0").
+TEST_F(FichaDeclaracionTest, TheDuplicateCheckOfABpsTypedComesBeforeItsLookUp) {
+  // A declaration whose company is not (or no longer) in the companies file.
+  Declaracion d = sample::header(sample::company("777", "", ""), sample::month(3, 2014));
+  ASSERT_TRUE(sample::store(*ws, Label::Declaracion, d));
+  auto f = openNew();
+  test::type(f.get(), "DEC:MES", "03/2014");
+  QStringList toldWhenTheListOpened;
+  test::whenModal([&](QWidget* dialog) {
+    toldWhenTheListOpened = folder.desk.texts();
+    dialog->findChild<ListWindow*>()->finish(Response::Cancelled);
+  });
+  test::type(f.get(), "DEC:BPS", "777");
+  EXPECT_EQ(toldWhenTheListOpened, QStringList{kDuplicate});
+  EXPECT_EQ(folder.desk.texts(), QStringList{kDuplicate});
+  EXPECT_EQ(test::shown(f.get(), "DEC:MES"), "");
+  EXPECT_EQ(test::shown(f.get(), "DEC:BPS"), "0");
+  EXPECT_EQ(test::shown(f.get(), "DEC:RUT"), "");
+  f->cancel();
+}
+
+// The contracting company's button tests the key before its list opens:
+// the company then chosen is not tested until the key is accepted again.
+TEST_F(FichaDeclaracionTest, TheContractingCompanysButtonChecksForADuplicateBeforeItsList) {
+  auto f = openNew();
+  test::click(f.get(), "DEC:CONTRATISTA");
+  test::type(f.get(), "DEC:MES", "03/2014");
+  test::type(f.get(), "DEC:BPS", company.BPS.toQString());
+  test::type(f.get(), "DEC:BPSSUB", contractor.BPS.toQString());
+  ASSERT_TRUE(folder.desk.messages.empty()) << folder.desk.lines().join("\n").toStdString();
+  // The same key stored meanwhile by another window.
+  Declaracion d = sample::header(company, sample::month(3, 2014));
+  d.CONTRATISTA = 1;
+  d.BPSSUB = contractor.BPS;
+  d.RUTSUB = contractor.RUT;
+  auto other = folder.workspace();
+  ASSERT_TRUE(sample::store(*other, Label::Declaracion, d));
+  QStringList toldWhenTheListOpened;
+  test::whenModal([&](QWidget* dialog) {
+    toldWhenTheListOpened = folder.desk.texts();
+    auto* list = dialog->findChild<ListWindow*>();
+    list->setCurrent(1);  // stored order: the contractor second
+    list->choose();
+  });
+  test::click(f.get(), "BUSCARCONTRATA");
+  EXPECT_EQ(toldWhenTheListOpened, QStringList{kDuplicate});
+  EXPECT_EQ(folder.desk.texts(), QStringList{kDuplicate});
+  EXPECT_EQ(test::shown(f.get(), "DEC:MES"), "");
+  EXPECT_EQ(test::shown(f.get(), "DEC:BPS"), "0");
+  EXPECT_EQ(test::shown(f.get(), "DEC:BPSSUB"), "5000");
+  f->cancel();
+}
+
 TEST_F(FichaDeclaracionTest, InChangeModeTheKeyCannotChangeAndNoDuplicateIsTold) {
   const Declaracion d = storeJanuary();
   auto f = openStored(d);
@@ -386,6 +441,9 @@ TEST_F(FichaDeclaracionTest, TheLinesListShowsItsGroupsAndExportsWithTheSurname)
                            "Declaracion Aportes", "Declaracion Aportes", "", ""};
   for (int c = 0; c < 14; ++c) EXPECT_EQ(lines->model().group(c), groups[c]) << c;
   EXPECT_EQ(lines->model().text(0, 3), "Rodr\u00EDguez");
+  // No other earnings and no tickets: both zeros show alike, as amounts.
+  EXPECT_EQ(lines->model().text(0, 7).trimmed(), "0.00");
+  EXPECT_EQ(lines->model().text(0, 8).trimmed(), "0.00");
   // View mode: nothing changes.
   EXPECT_FALSE(lines->button(ButtonRole::Insert)->isEnabled());
   EXPECT_FALSE(lines->button(ButtonRole::Change)->isEnabled());
