@@ -14,30 +14,38 @@ namespace {
 
 constexpr Label kRegister = Label::Generados;
 
-void addValue(QCryptographicHash& h, int64_t v) {
-  char b[8];
+template <class T> void addValue(std::string& out, T v) {
+  char b[sizeof v];
   std::memcpy(b, &v, sizeof b);
-  h.addData(QByteArrayView(b, sizeof b));
+  out.append(b, sizeof b);
 }
 
-// Every field of a record by its value, each with a mark of its end so that
-// no two records give the same bytes.
+// Every field of a record by its value, in its storage width (a text with
+// its length before it, so that no two records give the same bytes),
+// handed to the hash at once.
 void addRecord(QCryptographicHash& h, const LabelDef& d, const char* record) {
+  std::string bytes;
+  bytes.reserve(size_t(d.size) + size_t(d.fieldCount()));
   for (const FieldDef& f : *d.fields) {
-    if (f.type == FieldType::String) {
-      const std::string_view t = fieldText(record, f);
-      addValue(h, int64_t(t.size()));
-      h.addData(QByteArrayView(t.data(), qsizetype(t.size())));
-    } else if (f.type == FieldType::Real) {
-      double v = fieldReal(record, f);
-      if (v == 0) v = 0;  // -0 and 0 are one amount
-      int64_t bits = 0;
-      std::memcpy(&bits, &v, sizeof bits);
-      addValue(h, bits);
-    } else {
-      addValue(h, fieldInt(record, f));
+    switch (f.type) {
+      case FieldType::String: {
+        const std::string_view t = fieldText(record, f);
+        bytes.push_back(char(uint8_t(t.size())));  // a field is at most 255 bytes
+        bytes.append(t);
+        break;
+      }
+      case FieldType::Real: {
+        double v = fieldReal(record, f);
+        if (v == 0) v = 0;  // -0 and 0 are one amount
+        addValue(bytes, v);
+        break;
+      }
+      case FieldType::Byte: bytes.push_back(char(uint8_t(fieldInt(record, f)))); break;
+      case FieldType::UShort: addValue(bytes, uint16_t(fieldInt(record, f))); break;
+      case FieldType::Long: addValue(bytes, int32_t(fieldInt(record, f))); break;
     }
   }
+  h.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // Opens the register for reading without making it: `present` false when

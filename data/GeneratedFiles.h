@@ -25,11 +25,12 @@ enum class GeneratedOutcome : uint8_t {
 };
 
 // The digest of a declaration as the register keeps it (Generados:HUELLA):
-// SHA-256 over the header's fields and then every line's fields, in the
+// BLAKE2b-256 over the header's fields and then every line's fields, in the
 // lines' key order, each field by its value (texts without trailing
 // blanks), so that two reads of the same stored declaration give the same
 // digest and a line changed, added, removed or moved, or a header field
-// changed, gives another.
+// changed, gives another. BLAKE2b rather than SHA-256 since the list works
+// it out for every row it shows, and it is the faster of the two here.
 class DeclarationDigest {
  public:
   explicit DeclarationDigest(const Declaracion& header);
@@ -38,7 +39,7 @@ class DeclarationDigest {
   QString hex() const;
 
  private:
-  QCryptographicHash m_hash{QCryptographicHash::Sha256};
+  QCryptographicHash m_hash{QCryptographicHash::Blake2b_256};
 };
 
 // The digest of the declaration `header` over its stored lines, read now.

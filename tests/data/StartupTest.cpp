@@ -80,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, StartupOnBoth_, ::testing::Values(test::Engine
 
 }  // namespace
 
-TEST_P(StartupOnBoth_, firstRunInAnEmptyFolderCreatesTheFourFilesSilently) {
+TEST_P(StartupOnBoth_, firstRunInAnEmptyFolderCreatesItsFilesSilently) {
   bool ok = false;
   EXPECT_EQ(QStringList(), start(&ok));
   EXPECT_TRUE(ok);
-  for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps"})
+  for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps", "Generados.tps"})
     EXPECT_TRUE(t.holds(f)) << f;
   for (const char* f : {"Empresa.tps", "Declara.tps", "TrabEm.tps", "AuxDTN.tps", "Paises"})
     EXPECT_FALSE(t.holds(f)) << f;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/ScriptedDesk.h"
+#include "data/GeneratedFiles.h"
 #include "exchange/MonthRun.h"
 #include "exchange/Verifier.h"
 #include "tests/support/Sample.h"
@@ -264,6 +265,14 @@ TEST(Month, eachDeclarationOnItsOwn) {
   EXPECT_TRUE(sample::records(*ws, Label::DeclaraTra).empty());
   EXPECT_TRUE(QDir(t.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
   EXPECT_FALSE(checked.allGenerated());
+  auto noted = [&] {
+    std::vector<Generados> rows;
+    EXPECT_TRUE(generatedRows(*ws, sample::month(5, 2014), {}, rows).ok());
+    std::vector<std::string> out;
+    for (const Generados& g : rows) out.push_back(g.BPS.str() + "/" + g.BPSSUB.str() + " " + std::to_string(g.RESULTADO));
+    return out;
+  };
+  EXPECT_TRUE(noted().empty());
 
   request.check = false;
   const exchange::MonthResult r = exchange::runMonth(month, request);
@@ -294,6 +303,9 @@ TEST(Month, eachDeclarationOnItsOwn) {
     EXPECT_EQ(QString::fromUtf8(expect[i].detail), r.rows[i].detail);
     EXPECT_EQ(expect[i].lines, r.rows[i].lines);
   }
+  // A row in the register for each file written, with its outcome; none
+  // for a declaration not stored or not generated.
+  EXPECT_EQ((std::vector<std::string>{"10000000/ 1", "10000002/10000001 1", "10000003/ 2"}), noted());
   EXPECT_EQ("10000002", r.rows[2].bps);
   EXPECT_EQ("10000001", r.rows[2].bpssub);
   EXPECT_EQ("Empresa 0", r.rows[0].name);
@@ -324,4 +336,26 @@ TEST(Month, eachDeclarationOnItsOwn) {
       << run.out.toStdString();
   EXPECT_EQ(2, runTool(t.path(), {"month", "13/2014", "planillas"}).exitCode);
   EXPECT_EQ(2, runTool(t.path(), {"month", "05/2014"}).exitCode);
+}
+
+// A file generated that the register cannot note is not a declaration done:
+// its row says so and the run is not all generated, the file stays.
+TEST(Month, aFileTheRegisterCannotNoteIsToldOnItsRow) {
+  test::TestFolder t;
+  {
+    auto ws = t.workspace();
+    seedOffice(*ws, 2);
+  }
+  ASSERT_TRUE(QDir(t.path()).mkdir("planillas"));
+  write(t.file("planillas/10000000.csv"), csvOf(rowsOf(0, 2)));
+  write(t.file("Generados.tps"), QByteArray(4096, 'x'));  // not a data file
+  ScriptedDesk desk;
+  Workspace ws(t.path(), desk);
+  const exchange::MonthResult r = exchange::runMonth(ws, {sample::month(5, 2014), t.file("planillas"), false});
+  ASSERT_EQ(1u, r.rows.size());
+  EXPECT_EQ(exchange::MonthRow::Outcome::Generated, r.rows[0].outcome);
+  EXPECT_FALSE(r.rows[0].recorded);
+  EXPECT_EQ("10000000-052014.txt (no anotado en el registro de archivos generados)", r.rows[0].detail);
+  EXPECT_FALSE(r.allGenerated());
+  EXPECT_FALSE(sample::fileLines(t.file("10000000-052014.txt")).empty());
 }

@@ -12,12 +12,12 @@ using test::ToolRun;
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-TEST(ToolInit, anEmptyFolderGetsTheFourFilesAndNoMessage) {
+TEST(ToolInit, anEmptyFolderGetsItsFilesAndNoMessage) {
   test::TestFolder t;
   const ToolRun r = runTool(t.path(), {QStringLiteral("init")});
   EXPECT_EQ(0, r.exitCode) << r.err.toStdString();
   EXPECT_EQ(QString(), r.out);
-  for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps"})
+  for (const char* f : {"DecTra35.tps", "DecTra.tps", "Trabaj.tps", "Trabaj2.tps", "Generados.tps"})
     EXPECT_TRUE(QFile::exists(t.file(QString::fromLatin1(f)))) << f;
 }
 
