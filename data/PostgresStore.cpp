@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -988,8 +989,9 @@ class PostgresStore final : public RecordStore {
           break;
         }
         default: {
-          char* end = nullptr;
-          const int64_t x = isNull ? 0 : std::strtoll(v, &end, 10);
+          // The server writes a bigint as plain digits with its sign.
+          int64_t x = 0;
+          if (!isNull) std::from_chars(v, v + PQgetlength(r, i, c + 1), x);
           const int64_t lo = f.type == FieldType::Long ? INT32_MIN : 0;
           const int64_t hi = f.type == FieldType::Byte ? 0xFF : f.type == FieldType::UShort ? 0xFFFF : INT32_MAX;
           if (x < lo || x > hi) inexact = true;

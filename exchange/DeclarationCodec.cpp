@@ -350,9 +350,16 @@ void encodeDate(int32_t dayNumber, char* out) {
     std::memset(out, '0', 8);
     return;
   }
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%04d", d.day, d.month, d.year);
-  std::memcpy(out, buf, 8);
+  if (d.day < 0 || d.day > 99 || d.month < 0 || d.month > 99 || d.year < 0 || d.year > 9999) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d%02d%04d", d.day, d.month, d.year);
+    std::memcpy(out, buf, 8);
+    return;
+  }
+  // ddmmyyyy, as "%02d%02d%04d" writes it.
+  const int parts[] = {d.day / 10, d.day % 10, d.month / 10, d.month % 10, d.year / 1000, d.year / 100 % 10,
+                       d.year / 10 % 10, d.year % 10};
+  for (int i = 0; i < 8; ++i) out[i] = char('0' + parts[i]);
 }
 
 int32_t decodeDate(std::string_view s) {

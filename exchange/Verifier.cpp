@@ -1,6 +1,8 @@
 #include "exchange/Verifier.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "exchange/DeclarationCodec.h"
 #include "core/Picture.h"
@@ -18,6 +20,14 @@ struct Utf8Seen {
 Utf8Seen utf8In(std::string_view s) {
   Utf8Seen seen;
   for (size_t i = 0; i < s.size();) {
+    // Eight plain ASCII bytes at a time, most of every line.
+    uint64_t eight;
+    while (i + sizeof eight <= s.size()) {
+      std::memcpy(&eight, s.data() + i, sizeof eight);
+      if (eight & 0x8080808080808080ULL) break;
+      i += sizeof eight;
+    }
+    if (i >= s.size()) break;
     const unsigned char c = (unsigned char)s[i];
     if (c < 0x80) {
       ++i;

@@ -156,6 +156,13 @@ TEST(Codec, datesReadBackAsTheirDayOrZero) {
   EXPECT_STREQ("00000000", out);
   encodeDate(sample::date(1, 1, 1), out);
   EXPECT_STREQ("01010001", out);
+  encodeDate(sample::date(31, 12, 9999), out);
+  EXPECT_STREQ("31129999", out);
+  // Every day written reads back as itself.
+  for (int32_t day = sample::date(1, 1, 1900); day <= sample::date(31, 12, 2100); day += 7) {
+    encodeDate(day, out);
+    ASSERT_EQ(day, decodeDate(out)) << out;
+  }
 }
 
 TEST(Codec, numbersReadBackWithBlanksAndSeparators) {
