@@ -73,7 +73,7 @@ Response runModal(Window* w) {
   // Crear" over a small prompt): the title in bold, and the bar's buttons.
   QFont bold = dialog.font();
   bold.setBold(true);
-  const int titled = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 120;
+  const int titled = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 160;
   dialog.setMinimumSize(w->minimumSize().expandedTo(QSize(titled, 0)));
   QObject::connect(w, &Window::finished, &dialog, [&dialog](Response r) {
     dialog.done(r == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
