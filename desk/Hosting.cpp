@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -68,7 +69,12 @@ Response runModal(Window* w) {
   layout->setContentsMargins(0, 0, 0, 0);
   w->setModalHosted(true);
   layout->addWidget(w);
-  dialog.setMinimumSize(w->minimumSize());
+  // Wide enough for its title on a desktop's title bar ("Ingrese Mes a
+  // Crear" over a small prompt): the title in bold, and the bar's buttons.
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  const int titled = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 160;
+  dialog.setMinimumSize(w->minimumSize().expandedTo(QSize(titled, 0)));
   QObject::connect(w, &Window::finished, &dialog, [&dialog](Response r) {
     dialog.done(r == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
   });

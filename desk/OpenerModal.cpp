@@ -84,6 +84,10 @@ int runForOpener(QDialog& dialog, QWidget* from) {
     if (!dialog.isEnabled()) dialog.setEnabled(true);
   }
   dialog.setWindowModality(Qt::NonModal);
+  // It is not minimized out of sight while its opener waits for it.
+  dialog.setWindowFlags((dialog.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) &
+                        ~Qt::WindowMinimizeButtonHint);
   dialog.setResult(0);
   waitingDialogs().push_back(&dialog);
   {

@@ -2,6 +2,7 @@
 
 #include "desk/OpenerModal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -160,7 +161,18 @@ class PreviewDialog : public QDialog {
     const QScreen* s = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : screen();
     if (!s) return;
     const QRect area = s->availableGeometry();
-    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    // Until the desktop has framed the window its frame reads as none: the
+    // frame of another window of the program, framed by the same desktop
+    // (the opener's, else the frame's), stands in.
+    if (frame.isNull()) {
+      const QWidget* framed = parentWidget() ? parentWidget()->window() : nullptr;
+      for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (framed) break;
+        if (w != this && w->isVisible() && w->frameGeometry().size() != w->size()) framed = w;
+      }
+      if (framed) frame = framed->frameGeometry().size() - framed->size();
+    }
     const int chrome = 2 * m_scroll->frameWidth() + m_scroll->verticalScrollBar()->sizeHint().width() +
                        layout()->contentsMargins().left() + layout()->contentsMargins().right();
     const int w = std::min(std::max(m_view->width() + chrome, layout()->minimumSize().width()),

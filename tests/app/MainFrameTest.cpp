@@ -19,6 +19,8 @@
 #include "app/Program.h"
 #include "data/Startup.h"
 #include "tests/support/TestFolder.h"
+#include "windows/MasterLists.h"
+#include "tests/support/GuiScript.h"
 
 namespace vt {
 namespace {
@@ -231,6 +233,29 @@ TEST_F(MainFrameTest, ClosingTheFrameClosesEveryWindow) {
   ASSERT_EQ(windows(), 3);
   frame->close();
   EXPECT_EQ(windows(), 0);
+}
+
+// A window waiting for a look-up it opened keeps the frame open: closing it
+// then would end the window under the code that waits; once the look-up
+// has answered the frame closes.
+TEST_F(MainFrameTest, TheFrameStaysWhileALookUpWaitsForItsAnswer) {
+  start();
+  action("BROWSEEMPRESA")->trigger();
+  auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget());
+  ASSERT_NE(list, nullptr);
+  list->view()->setFocus();
+  bool closedWhileWaiting = true;
+  int windowsWhileWaiting = 0;
+  test::whenModal([&](QWidget* dialog) {
+    closedWhileWaiting = frame->close();
+    windowsWhileWaiting = int(frame->area()->subWindowList().size());
+    dialog->findChild<ListWindow*>()->finish(Response::Cancelled);
+  });
+  EXPECT_EQ(lookUp(list->workspace(), browseEmpresa()), Response::Cancelled);
+  EXPECT_FALSE(closedWhileWaiting);
+  EXPECT_EQ(windowsWhileWaiting, 1);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->close());
 }
 
 }  // namespace

@@ -457,6 +457,24 @@ TEST(Hosting, ModalWindowsBlockTheirOpenerAndWhatTheyOpenIsModalToo) {
 namespace vt {
 namespace {
 
+// A small window shown modally is as wide as its title needs on a title bar.
+TEST(Hosting, AModalWindowIsWideEnoughForItsTitle) {
+  int width = 0, titleWidth = 0;
+  test::whenModal([&](QWidget* d) {
+    QFont bold = d->font();
+    bold.setBold(true);
+    titleWidth = QFontMetrics(bold).horizontalAdvance(d->windowTitle());
+    width = d->width();
+    d->findChild<Window*>()->finish(Response::Completed);
+  });
+  auto* w = new Window;
+  w->setWindowTitle(QStringLiteral("Ingrese Mes a Crear"));
+  w->setDesignedSize(QSize(60, 30));
+  runModal(w);
+  EXPECT_GT(titleWidth, 60);
+  EXPECT_GT(width, titleWidth);
+}
+
 TEST(Hosting, PartOfAModalWindowOpensModally) {
   bool innerModal = false;
   test::whenModal([&](QWidget* outerDialog) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -16,7 +17,9 @@ namespace vt::test {
 // inside its event loop: the way a test drives a look-up or form while the
 // code that opened it waits.
 inline void whenModal(std::function<void(QWidget*)> step) {
-  QWidget* before = vt::topDialog();
+  // Watched, so that a window opened where a closed one stood in memory
+  // still counts as new.
+  QPointer<QWidget> before = vt::topDialog();
   auto* timer = new QTimer;
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
