@@ -32,8 +32,8 @@ Status FileOutput::add(std::string_view line) {
   if (m_file) {
     if (Status s = m_file->add(line); !s) return s;
   }
-  m_hash.addData(QByteArrayView(line.data(), qsizetype(line.size())));
-  m_hash.addData(QByteArrayView("\r\n", 2));
+  m_hash.add(line);
+  m_hash.add("\r\n");
   m_size += int64_t(line.size()) + 2;
   ++m_lines;
   return {};
@@ -46,7 +46,7 @@ Status FileOutput::empty() {
   return m_file ? m_file->empty() : Status{};
 }
 
-QString FileOutput::sha256() const { return QString::fromLatin1(m_hash.resultView().toByteArray().toHex()); }
+QString FileOutput::sha256() const { return m_hash.hex(); }
 
 QString declarationFileName(const Declaracion& d) {
   const std::string_view bps = d.BPS.trimmed();

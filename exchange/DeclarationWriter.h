@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QCryptographicHash>
 #include <QString>
 
+#include "core/Sha256.h"
 #include "data/Layouts.h"
 #include "data/Status.h"
 #include "data/TextLineFile.h"
@@ -30,7 +30,7 @@ class FileOutput {
 
  private:
   TextLineFile* m_file;
-  QCryptographicHash m_hash{QCryptographicHash::Sha256};
+  Sha256 m_hash;
   int64_t m_size = 0;
   int64_t m_lines = 0;
 };
