@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDesk.h"
 #include "bench/BenchRecords.h"
 #include "core/Dates.h"
 #include "core/Desk.h"
@@ -33,12 +34,6 @@ namespace vt::bench {
 inline constexpr int kDeclarationLines = 9999;
 
 inline const char* const kFold = "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'";
-
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
 
 inline QString g_server;  // the server's URI
 inline int g_schemas = 0;
@@ -298,12 +293,6 @@ inline Declared makeDeclared() {
   }
   d.head.CANT = kDeclarationLines;
   return d;
-}
-
-template <class R>
-inline void put(Workspace& ws, Label l, const R& r) {
-  std::memcpy(ws.buffer(l), reinterpret_cast<const char*>(&r), sizeof r);
-  ws.add(l);
 }
 
 inline const Label kImported[] = {Label::Empresa, Label::Trabajadores, Label::TrabEmpre, Label::Declaracion, Label::DeclaraTra};

@@ -11,6 +11,7 @@
 // Prints "name: ratio (limit L)"; exits 1 when one is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDesk.h"
 #include "bench/BareRecords.h"
 #include "bench/BenchRatios.h"
 #include <sqlite3.h>
@@ -38,11 +39,7 @@ constexpr int kAll = 1000000;  // workers, links and lines of the folder
 constexpr int kLines = 9999;   // lines of the declaration generated
 constexpr int kSpread = kAll / 10000;
 
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
+using bench::YesDesk;
 
 std::string doc(int i) {
   char b[16];

@@ -15,6 +15,7 @@
 // a value is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDesk.h"
 #include "bench/BareRecords.h"
 #include "bench/BenchRatios.h"
 #include <sqlite3.h>
@@ -46,17 +47,8 @@ using bench::insertOf;
 
 constexpr int kLines = 9999;
 
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
-
-template <class R>
-void put(Workspace& ws, Label l, const R& r) {
-  std::memcpy(ws.buffer(l), reinterpret_cast<const char*>(&r), sizeof r);
-  ws.add(l);
-}
+using bench::YesDesk;
+using bench::put;
 
 struct Data {
   Empresa empresa;

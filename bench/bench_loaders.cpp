@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDesk.h"
 #include "bench/BareRecords.h"
 #include "bench/BenchRatios.h"
 #include "core/Dates.h"
@@ -37,11 +38,7 @@ using namespace vt;
 
 namespace {
 
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
+using bench::YesDesk;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

@@ -12,6 +12,7 @@
 // exits 1 when a value is over its limit.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDesk.h"
 #include "bench/BareRecords.h"
 #include "bench/BenchMonth.h"
 #include "bench/BenchRatios.h"
@@ -41,17 +42,8 @@ namespace {
 constexpr int kCompanies = 50;
 constexpr int kLines = 200;
 
-class YesDesk : public Desk {
- public:
-  Button message(const Message& m) override { return (m.buttons & Yes) ? Yes : m.defaultButton; }
-  int openDocument(const QString&) override { return 33; }
-};
-
-template <class R>
-void put(Workspace& ws, Label l, const R& r) {
-  std::memcpy(ws.buffer(l), reinterpret_cast<const char*>(&r), sizeof r);
-  ws.add(l);
-}
+using bench::YesDesk;
+using bench::put;
 
 // The data folder of the office (its companies, workers and links) and the
 // folder of its payroll files.

@@ -13,7 +13,8 @@
 //                 1,000,000, against one keyset query; and on 1,000,000
 //                 against 1,000 records (2 each);
 //   generate      the file of a declaration of 9,999 lines, against the
-//                 fewest batched reads of its records (1.5);
+//                 fewest batched reads of its records and the one committed
+//                 insert of its row in the register of generated files (1.5);
 // The server is VANTU_TEST_DATABASE, or a throwaway cluster started for the
 // run (scripts/test-server). Prints "name: ratio (limit L)"; exits 1 when a
 // ratio is over its limit.
@@ -226,7 +227,13 @@ void BM_FirstPage1MBare(benchmark::State& state) {
 struct Exchange {
   DataSet source;
   Declared data = makeDeclared();
-  Exchange() { storeDeclared(source, data); }
+  Exchange() {
+    storeDeclared(source, data);
+    // The register of generated files, which the bare side writes too.
+    YesDesk desk;
+    Workspace ws(source.path(), desk);
+    if (!ws.open(Label::Generados)) die("the register's table");
+  }
 };
 Exchange* ex = nullptr;
 
@@ -306,9 +313,12 @@ void BM_GenerateBare(benchmark::State& state) {
   b.prepare("lines", after(s, dt, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC, tl), tl);
   b.prepare("workers", after(s, tr, Trabajadores::CLAVEPAISTIPODOCUMENTO, tw), tw);
   b.prepare("links", after(s, te, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, tk), tk);
+  const LabelDef& gd = labelDef(Label::Generados);
+  b.prepare("register", insertSql(s, gd), fieldTypes(gd));
   const bool linesUnique = dt.key(DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC).unique();
   const bool linksUnique = te.key(TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS).unique();
   const Declared& d = ex->data;
+  static int recorded = 0;
   for (auto _ : state) {
     int64_t sum = 0;
     const std::string bps = text(d.head.BPS.trimmed()), mes = std::to_string(d.head.MES);
@@ -326,6 +336,17 @@ void BM_GenerateBare(benchmark::State& state) {
     const int links = readBatched(b, "links", kf, kc, sum);
     if (lines != kDeclarationLines || workers != kDeclarationLines || links != kDeclarationLines)
       state.SkipWithError("wrong count");
+    // The file recorded in the register: one row, committed.
+    Generados g;
+    g.BPS = d.head.BPS;
+    g.MES = d.head.MES;
+    g.FECHA = 2461000;
+    g.HORA = std::to_string(100000 + ++recorded).substr(0, 8);
+    g.ARCHIVO = bps + "-" + mes + ".txt";
+    g.CANT = uint16_t(lines);
+    b.exec("BEGIN");
+    b.run("register", values(gd, reinterpret_cast<const char*>(&g)), sum);
+    b.exec("COMMIT");
     benchmark::DoNotOptimize(sum);
   }
 }
