@@ -11,9 +11,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/Dates.h"
@@ -76,14 +79,16 @@ long statusKb(const char* field) {
 
 // Memory taken while a report is written to PDF, above what the process
 // held before: the rows are already made, so what is left is what the
-// writing keeps per page. -1 when the system cannot tell.
-long pdfPeakGrowthKb(const vt::DeclarationReport& report, const QString& path) {
+// writing keeps per page (none when the peak stays below what was held
+// before, as when the writing frees more than it takes). Nothing when the
+// system cannot tell.
+std::optional<long> pdfPeakGrowthKb(const vt::DeclarationReport& report, const QString& path) {
   QFile reset(QStringLiteral("/proc/self/clear_refs"));
-  if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return -1;
+  if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return std::nullopt;
   reset.close();
   const long before = statusKb("VmRSS:");
   vt::writePdf(report, path, QStringLiteral("Imprime:Declaracion"));
-  return statusKb("VmHWM:") - before;
+  return std::max(0L, statusKb("VmHWM:") - before);
 }
 
 void BM_ReportPdf(benchmark::State& state) {
@@ -155,13 +160,15 @@ int main(int argc, char** argv) {
   Declaration small(kLines / 10);
   Declaration& big = declaration();
   pdfPeakGrowthKb(*small.report, small.path("warm.pdf"));  // fonts and caches loaded once
-  const long smallKb = pdfPeakGrowthKb(*small.report, small.path("small.pdf"));
-  const long bigKb = pdfPeakGrowthKb(*big.report, big.path("big.pdf"));
+  const std::optional<long> smallKb = pdfPeakGrowthKb(*small.report, small.path("small.pdf"));
+  const std::optional<long> bigKb = pdfPeakGrowthKb(*big.report, big.path("big.pdf"));
   std::fprintf(stderr, "peak growth writing the PDF: %ld kB for %d pages, %ld kB for %d pages\n",
-               smallKb, small.report->pageCount(), bigKb, big.report->pageCount());
+               smallKb.value_or(-1), small.report->pageCount(), bigKb.value_or(-1), big.report->pageCount());
   vt::bench::RatioReporter reporter;
-  if (smallKb >= 0 && bigKb >= 0)
-    reporter.ratio("report_pdf_memory_10x_pages", double(std::max(bigKb, 1L)), double(std::max(smallKb, 256L)), 2.0);
+  // A growth the system cannot tell is no measure: it prints as over.
+  reporter.ratio("report_pdf_memory_10x_pages",
+                 smallKb && bigKb ? double(std::max(*bigKb, 1L)) : std::numeric_limits<double>::quiet_NaN(),
+                 double(std::max(smallKb.value_or(0), 256L)), 2.0);
   reporter.ratio("report_pdf_10000_lines", "BM_ReportPdf", "BM_BarePdf", 2.0);
   benchmark::Shutdown();
   return reporter.exitCode();
