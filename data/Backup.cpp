@@ -78,7 +78,7 @@ QString fileName(const LabelDef& d) { return QString::fromLatin1(d.name); }
 
 Status failed(const QString& text, const Status& s) {
   QString t = text;
-  if (!s.ok()) t += QStringLiteral(": ") + (s.fileText.isEmpty() ? s.text : s.fileText);
+  if (!s.ok()) t += QStringLiteral(": ") + s.said();
   return failureSaying(s.ok() ? err::FileSystem : s.code, t);
 }
 

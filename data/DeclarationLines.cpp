@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kMaxBatch = 2048;
 
-int64_t cents(double v) { return wholeCents(v); }
-
 }  // namespace
 
 DeclarationLines::DeclarationLines(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, int32_t mes)
@@ -96,8 +94,8 @@ double roundCents(double value) { return roundTo(value, 2); }
 
 void TotalsSum::add(const DeclaraTra& line) {
   ++m_count;
-  m_taxableCents += cents(line.TOTALIMPONIBLE);
-  m_contributionCents += cents(line.APORTACION);
+  m_taxableCents += wholeCents(line.TOTALIMPONIBLE);
+  m_contributionCents += wholeCents(line.APORTACION);
 }
 
 void TotalsSum::add(const DeclarationTotals& sum) {

@@ -190,7 +190,7 @@ Status generatedRows(Workspace& ws, int32_t month, const QString& bps, std::vect
     probe.MES = month;
     return readFrom(
         ws, Generados::CLAVEMESBPSBPSSUB, &probe,
-        [&](const Generados& g) { return g.MES == month && (bps.isEmpty() || sameCompany(g)); }, out);
+        [&](const Generados& g) { return g.MES == month && sameCompany(g); }, out);
   }
   return readFrom(ws, Generados::CLAVEBPSBPSSUBMESFECHA, bps.isEmpty() ? nullptr : &probe, sameCompany, out);
 }

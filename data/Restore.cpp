@@ -32,7 +32,7 @@ QString diskOf(DiskFile f) { return QString::fromLatin1(fileDef(f).diskName); }
 
 Status failed(const QString& text, const Status& s = Status{}) {
   QString t = text;
-  if (!s.ok()) t += QStringLiteral(": ") + (s.fileText.isEmpty() ? s.text : s.fileText);
+  if (!s.ok()) t += QStringLiteral(": ") + s.said();
   return failureSaying(s.ok() ? err::InvalidFile : s.code, t);
 }
 

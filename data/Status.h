@@ -15,6 +15,9 @@ struct Status {
 
   bool ok() const { return code == 0; }
   explicit operator bool() const { return ok(); }
+  // What to tell the user: the engine's own text where it has one, else
+  // the standard text of the code.
+  QString said() const { return fileText.isEmpty() ? text : fileText; }
 };
 
 // Error codes of the record engine.

@@ -126,7 +126,7 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
   const Status noted = recordGenerated(ws, registerRow(d, name, sink, w.complete, w.declarationDigest));
   ws.message(atencion, w.complete ? QStringLiteral("Archivo Generado") : QStringLiteral("Archivo Generado con Errores"));
   if (!noted) {
-    r.unrecorded = noted.fileText.isEmpty() ? noted.text : noted.fileText;
+    r.unrecorded = noted.said();
     ws.message(atencion, QStringLiteral("El archivo %1 quedó generado, pero no se pudo anotar en el registro de "
                                         "archivos generados: %2")
                              .arg(name, r.unrecorded));

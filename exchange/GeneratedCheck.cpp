@@ -1,17 +1,15 @@
 #include "exchange/GeneratedCheck.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include "core/Picture.h"
+#include "core/Sha256.h"
 #include "data/GeneratedFiles.h"
 #include "exchange/GenerateDeclaration.h"
 
 namespace vt::exchange {
 namespace {
-
-QString statusText(const Status& s) { return s.fileText.isEmpty() ? s.text : s.fileText; }
 
 QString whenText(const Generados& g) {
   return Picture::of("@d6").formatDate(g.FECHA) + u' ' + g.HORA.toQString().left(5);
@@ -33,17 +31,24 @@ GeneratedMatch notGeneratedHere() {
 
 GeneratedMatch matchGenerated(Workspace& ws, const QString& path) {
   GeneratedMatch m;
+  // The file's digest as the writer computed it for the register.
   QFile f(path);
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) {
+  Sha256 hash;
+  bool read = f.open(QIODevice::ReadOnly);
+  while (read && !f.atEnd()) {
+    const QByteArray block = f.read(1 << 16);
+    read = !block.isEmpty();
+    hash.add(std::string_view(block.constData(), size_t(block.size())));
+  }
+  if (!read) {
     m.kind = GeneratedMatch::Kind::Unreadable;
     m.text = QStringLiteral("No se pudo leer el archivo para buscarlo entre los generados");
     return m;
   }
   std::vector<Generados> rows;
-  if (Status s = generatedWithDigest(ws, QString::fromLatin1(hash.result().toHex()), rows); !s) {
+  if (Status s = generatedWithDigest(ws, hash.hex(), rows); !s) {
     m.kind = GeneratedMatch::Kind::Unreadable;
-    m.text = QStringLiteral("No se pudo leer el registro de archivos generados: %1").arg(statusText(s));
+    m.text = QStringLiteral("No se pudo leer el registro de archivos generados: %1").arg(s.said());
     return m;
   }
   if (rows.empty()) return notGeneratedHere();
@@ -77,14 +82,14 @@ GeneratedMatch matchGenerated(Workspace& ws, const QString& path) {
   }
   if (!found) {
     m.kind = GeneratedMatch::Kind::Unreadable;
-    m.text = generated + QStringLiteral("|no se pudo leer la declaración: %1").arg(statusText(found));
+    m.text = generated + QStringLiteral("|no se pudo leer la declaración: %1").arg(found.said());
     return m;
   }
   const Declaracion current = d;
   const CurrentFile now = currentFile(ws, current);
   if (!now.read) {
     m.kind = GeneratedMatch::Kind::Unreadable;
-    m.text = generated + QStringLiteral("|no se pudieron leer los datos de la declaración: %1").arg(statusText(now.read));
+    m.text = generated + QStringLiteral("|no se pudieron leer los datos de la declaración: %1").arg(now.read.said());
     return m;
   }
   const bool same = now.sha256 == g.SHA256.toQString().toLower();

@@ -62,7 +62,7 @@ bool LoadStore::failed(const Status& s, Label l, LoadResult& r) {
   m_tx->rollback();
   r.outcome = LoadResult::Outcome::Failed;
   r.reason = QStringLiteral("no se pudo guardar en %1: %2")
-                 .arg(QLatin1String(labelDef(l).name), s.fileText.isEmpty() ? s.text : s.fileText);
+                 .arg(QLatin1String(labelDef(l).name), s.said());
   return false;
 }
 
@@ -103,7 +103,7 @@ bool LoadStore::upsert(Label l, KeyNo key, const char* record, const std::functi
 bool LoadStore::commit(LoadResult& r) {
   if (Status s = m_tx->commit(); !s) {
     r.outcome = LoadResult::Outcome::Failed;
-    r.reason = QStringLiteral("no se pudo guardar: %1").arg(s.fileText.isEmpty() ? s.text : s.fileText);
+    r.reason = QStringLiteral("no se pudo guardar: %1").arg(s.said());
     return false;
   }
   r.outcome = LoadResult::Outcome::Stored;

@@ -32,7 +32,7 @@ int run(Context& c) {
   std::vector<Generados> rows;
   if (Status s = generatedRows(ws, month, bps, rows); !s) {
     ws.message(QStringLiteral("ATENCION"),
-               QStringLiteral("No se pudo leer el registro de archivos generados: %1").arg(s.fileText.isEmpty() ? s.text : s.fileText));
+               QStringLiteral("No se pudo leer el registro de archivos generados: %1").arg(s.said()));
     return 1;
   }
   if (rows.empty()) {
