@@ -93,4 +93,25 @@ Status LinesAndWorkers::next(LineAndWorker& out) {
   return {};
 }
 
+Status LinesAndWorkers::nextBatch(std::vector<LineAndWorker>& out) {
+  out.clear();
+  if (!m_failed) return m_failed;
+  if (m_at >= m_batch.size()) {
+    if (m_ended) return makeStatus(err::NoRecord);
+    if (Status s = fill(); !s) {
+      m_failed = s;
+      return s;
+    }
+    if (m_batch.empty()) return makeStatus(err::NoRecord);
+  }
+  if (m_at == 0) {
+    out.swap(m_batch);
+  } else {
+    out.assign(m_batch.begin() + ptrdiff_t(m_at), m_batch.end());
+  }
+  m_batch.clear();
+  m_at = 0;
+  return {};
+}
+
 }  // namespace vt

@@ -36,6 +36,11 @@ class LinesAndWorkers {
   // failedLabel() names the file it failed on.
   Status next(LineAndWorker& out);
   Label failedLabel() const { return m_failedLabel; }
+  // The next batch of lines, each with its worker and link, in place of
+  // what `out` held; err::NoRecord after the last, as next() tells.
+  Status nextBatch(std::vector<LineAndWorker>& out);
+  // Whether every line has been handed out.
+  bool atEnd() const { return m_ended && m_at >= m_batch.size(); }
 
  private:
   Status fill();

@@ -240,8 +240,20 @@ bool digitsOnly(std::string_view s) {
   return true;
 }
 
+// Whether any byte is below 0x20 or is 0x7f. Eight bytes at a time: a byte
+// below 0x20 sets its high bit in x - 0x20.. where x's own is clear, and
+// 0x7f becomes a zero byte after x ^ 0x7f.., found the same way.
 bool hasControl(std::string_view s) {
-  for (unsigned char c : s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + i, sizeof x);
+    const uint64_t del = x ^ (kOnes * 0x7f);
+    if (((x - kOnes * 0x20) & ~x & kHigh) | ((del - kOnes) & ~del & kHigh)) return true;
+  }
+  for (; i < s.size(); ++i) {
+    const unsigned char c = (unsigned char)s[i];
     if (c < 0x20 || c == 0x7f) return true;
   }
   return false;
@@ -268,13 +280,12 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     const LineField& f = layout.fields[i];
     const std::string_view v = text.substr(size_t(f.pos - 1), f.width);
-    const std::string_view t = trim(v);
     const auto name = [&] { return prefixedName(f); };
     switch (f.enc) {
       case Enc::Text:
       case Enc::KeyText:
         if (hasControl(v)) return QStringLiteral("el campo %1 tiene caracteres de control").arg(name());
-        if (f.enc == Enc::KeyText && t.empty() &&
+        if (f.enc == Enc::KeyText && allBlank(v) &&
             (std::string_view(f.field) == "BPS" || std::string_view(f.field) == "DOCUMENTO"))
           return QStringLiteral("el campo %1 está en blanco").arg(name());
         break;
@@ -283,6 +294,7 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
       case Enc::Num3:
       case Enc::Num4:
       {
+        const std::string_view t = trim(v);
         // A field stored as a signed number (days worked) may carry the
         // writer's leading minus; an unsigned code never does.
         const bool minus = !t.empty() && t[0] == '-';
@@ -294,6 +306,7 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
         break;
       }
       case Enc::MonthOf: {
+        const std::string_view t = trim(v);
         const LineField& y = layout.fields[i + 1];
         const std::string_view year = trim(text.substr(size_t(y.pos - 1), y.width));
         const int64_t m = digitsOnly(t) ? decodeWhole(t) : 0;
@@ -314,7 +327,7 @@ QString lineProblem(const LineLayout& layout, const ArchivoTXT& line) {
         if (v.substr(2, 2).find_first_not_of(' ') == std::string_view::npos) break;  // not read
         [[fallthrough]];
       case Enc::Date:
-        if (!t.empty() && !validDate(v)) return QStringLiteral("el campo %1 no es una fecha válida: %2").arg(name(), quoted(v));
+        if (!allBlank(v) && !validDate(v)) return QStringLiteral("el campo %1 no es una fecha válida: %2").arg(name(), quoted(v));
         break;
     }
   }

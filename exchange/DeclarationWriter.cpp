@@ -7,6 +7,11 @@
 #include "data/LinesAndWorkers.h"
 #include "data/WorkerGaps.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace vt::exchange {
 namespace {
 
@@ -25,6 +30,113 @@ QString fileMonth(int32_t month) {
   const Ymd m = splitDate(month);
   return QStringLiteral("%1%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year, 4, 10, QLatin1Char('0'));
 }
+
+// Batches of lines handed from the thread that reads them to the one that
+// encodes them. At most two wait, so that memory stays bounded whatever the
+// size of the declaration.
+class BatchQueue {
+ public:
+  // Hands `batch` over; false when the encoding has stopped (a write
+  // failed), so that reading can stop too.
+  bool put(std::vector<LineAndWorker>&& batch) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_waiting.size() < 2 || m_abandoned; });
+    if (m_abandoned) return false;
+    m_waiting.push_back(std::move(batch));
+    m_changed.notify_all();
+    return true;
+  }
+  // The next batch; false when none is left and none will come.
+  bool take(std::vector<LineAndWorker>& batch) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_waiting.empty() || m_closed || m_abandoned; });
+    if (m_waiting.empty() || m_abandoned) return false;
+    batch = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_changed.notify_all();
+    return true;
+  }
+  // No more batches will come.
+  void close() {
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
+  }
+  // The encoding stops taking batches.
+  void abandon() {
+    std::lock_guard lock(m_mutex);
+    m_abandoned = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::vector<LineAndWorker>> m_waiting;
+  bool m_closed = false;
+  bool m_abandoned = false;
+};
+
+// Makes a declaration's lines into the file's Tipo4, Tipo5 and Tipo6 lines,
+// in order, and digests them. Every worker that lacks data is named, each
+// once; from the first such worker or the first value that does not fit,
+// nothing more is written, since the file is to be left empty. Touches
+// neither the workspace nor its stores.
+class LineEncoder {
+ public:
+  LineEncoder(FileOutput& file, const LineSources& src, const Declaracion& d) : m_file(file), m_src(src), m_digest(d) {}
+
+  // False when a write failed: what follows cannot be written.
+  bool encode(const std::vector<LineAndWorker>& rows) {
+    for (const LineAndWorker& row : rows) {
+      if (!m_io) return false;
+      take(row);
+    }
+    return m_io.ok();
+  }
+  const Status& io() const { return m_io; }
+  const std::vector<MissingWorker>& missing() const { return m_missing; }
+  const QString& valueProblem() const { return m_valueProblem; }
+  DeclarationDigest& digest() { return m_digest; }
+
+ private:
+  void take(const LineAndWorker& row) {
+    const DeclaraTra& t = row.line;
+    m_digest.add(t);
+    const WorkerGaps gaps = workerGaps(row.hasWorker ? &row.worker : nullptr, row.hasLink);
+    if (gaps.missing()) {
+      if (m_missing.empty() || !sameWorkerKey(m_missing.back(), t))
+        m_missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
+      return;
+    }
+    if (!m_missing.empty() || !m_valueProblem.isEmpty()) return;
+    m_src.worker = asBytes(&row.worker);
+    m_src.line = asBytes(&t);
+    m_src.link = asBytes(&row.link);
+    const bool periods = DeclarationWriter::hasPeriods(t);
+    const char* bad = nullptr;
+    const LineLayout* failed = nullptr;
+    if (!encodeLine(kTipo4, m_src, m_tipo4, &bad)) failed = &kTipo4;
+    else if (periods && !encodeLine(kTipo5, m_src, m_tipo5, &bad)) failed = &kTipo5;
+    else if (!encodeLine(kTipo6, m_src, m_tipo6, &bad)) failed = &kTipo6;
+    if (failed) {
+      m_valueProblem = QStringLiteral("El valor de %1 no cabe en el archivo, en el trabajador con documento Nro: %2")
+                           .arg(fieldName(*failed, bad), t.DOCUMENTO.toQString());
+      return;
+    }
+    if (Status s = m_file.add(m_tipo4); !s) m_io = s;
+    else if (periods && !(s = m_file.add(m_tipo5))) m_io = s;
+    else if (!(s = m_file.add(m_tipo6))) m_io = s;
+  }
+
+  FileOutput& m_file;
+  LineSources m_src;
+  DeclarationDigest m_digest;
+  Status m_io;
+  std::vector<MissingWorker> m_missing;
+  QString m_valueProblem;
+  std::string m_tipo4, m_tipo5, m_tipo6;
+};
 
 }  // namespace
 
@@ -127,46 +239,37 @@ DeclarationWriter::Outcome DeclarationWriter::write(FileOutput& file, const Decl
   }
 
   // The lines of the declaration in key order, each with its worker and
-  // link, read a batch at a time.
+  // link, read a batch at a time on this thread, which owns the workspace;
+  // a declaration of more than one batch is encoded and written on another
+  // thread meanwhile, so that a batch is made into the file's lines while
+  // the next is on its way from the store.
   LinesAndWorkers lines(m_ws, d);
-  DeclarationDigest digest(d);
-  LineAndWorker row;
-  const DeclaraTra& t = row.line;
-  const Trabajadores& w = row.worker;
-  const TrabEmpre& link = row.link;
-  std::string tipo4, tipo5, tipo6;
-  QString valueProblem;  // the first value that does not fit
-  for (;;) {
-    const Status s = lines.next(row);
-    if (s.code == err::NoRecord) break;
-    if (!s) return unread(lines.failedLabel(), s);
-    digest.add(t);
-
-    // Every worker that lacks data is named, each once; from the first on
-    // nothing more is written, since the file is to be left empty.
-    const WorkerGaps gaps = workerGaps(row.hasWorker ? &w : nullptr, row.hasLink);
-    if (gaps.missing()) {
-      if (out.missing.empty() || !sameWorkerKey(out.missing.back(), t))
-        out.missing.push_back(MissingWorker{t.PAIS, t.TIPO, t.DOCUMENTO, gaps});
-      continue;
-    }
-    if (!out.missing.empty() || !valueProblem.isEmpty()) continue;
-
-    src.worker = asBytes(&w);
-    src.line = asBytes(&t);
-    src.link = asBytes(&link);
-    const bool periods = hasPeriods(t);
-    const LineLayout* failed = nullptr;
-    if (!encodeLine(kTipo4, src, tipo4, &bad)) failed = &kTipo4;
-    else if (periods && !encodeLine(kTipo5, src, tipo5, &bad)) failed = &kTipo5;
-    else if (!encodeLine(kTipo6, src, tipo6, &bad)) failed = &kTipo6;
-    if (failed) {
-      valueProblem = QStringLiteral("El valor de %1 no cabe en el archivo, en el trabajador con documento Nro: %2")
-                         .arg(fieldName(*failed, bad), t.DOCUMENTO.toQString());
-      continue;
-    }
-    if (!add(tipo4) || (periods && !add(tipo5)) || !add(tipo6)) return out;
+  LineEncoder encoder(file, src, d);
+  std::vector<LineAndWorker> batch;
+  Status s = lines.nextBatch(batch);
+  if (s.ok() && !lines.atEnd()) {
+    BatchQueue queue;
+    std::thread encoding([&] {
+      std::vector<LineAndWorker> taken;
+      while (queue.take(taken)) {
+        if (!encoder.encode(taken)) queue.abandon();
+      }
+    });
+    while (s.ok() && queue.put(std::move(batch))) s = lines.nextBatch(batch);
+    queue.close();
+    encoding.join();
+  } else if (s.ok()) {
+    encoder.encode(batch);
+    s = lines.nextBatch(batch);
   }
+  if (!encoder.io()) {
+    out.io = encoder.io();
+    return out;
+  }
+  if (s.code != err::NoRecord) return unread(lines.failedLabel(), s);
+  out.missing = encoder.missing();
+  const QString valueProblem = encoder.valueProblem();
+  DeclarationDigest& digest = encoder.digest();
   out.declarationDigest = digest.hex();
   if (!valueProblem.isEmpty() || !out.missing.empty()) {
     QStringList problems;
