@@ -1,0 +1,150 @@
+// Windows larger than the room they open in (a small screen): they open
+// with their top-left corner in sight, fit their host, and the part that
+// does not fit comes into view as the focus moves there.
+#include <QApplication>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "desk/Fitting.h"
+#include "desk/Hosting.h"
+#include "tests/support/GuiScript.h"
+
+namespace vt {
+namespace {
+
+// A window of `cols` x `rows` entries, 160 x 40 pixels apart, designed at
+// the size they take.
+struct Grid {
+  Window* w = new Window;
+  std::vector<QLineEdit*> entries;
+  Grid(int cols, int rows) {
+    auto* g = new QGridLayout(w);
+    g->setHorizontalSpacing(40);
+    g->setVerticalSpacing(16);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        auto* e = new QLineEdit(w);
+        e->setObjectName(QStringLiteral("E%1_%2").arg(r).arg(c));
+        e->setFixedSize(120, 24);
+        g->addWidget(e, r, c);
+        entries.push_back(e);
+      }
+    w->setDesignedSize(g->minimumSize());
+  }
+};
+
+// `control`'s rectangle in the coordinates of `top`'s window, and whether
+// all of it is on that window's visible part (clipped by every parent).
+bool inSight(QWidget* control) {
+  QRect r = control->rect();
+  QWidget* w = control;
+  while (w && !w->isWindow() && w->parentWidget()) {
+    r.translate(w->pos());
+    w = w->parentWidget();
+    if (!w->rect().contains(r)) return false;
+  }
+  return true;
+}
+
+class WindowFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(640, 480);
+    setFrameArea(area);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  }
+  void TearDown() override {
+    setFrameArea(nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QMdiSubWindow* sub() const { return area->subWindowList().isEmpty() ? nullptr : area->subWindowList().last(); }
+
+  QMainWindow frame;
+  QMdiArea* area = nullptr;
+};
+
+TEST_F(WindowFitTest, AWindowThatFitsOpensAsDesignedAndOneTooLargeFitsTheAreaWithItsCornerInSight) {
+  Grid small(2, 3);
+  openChild(small.w, nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(sub());
+  EXPECT_EQ(sub()->widget(), small.w) << "a window that fits keeps its own host";
+  EXPECT_EQ(heldWindow(sub()), small.w);
+  const QSize designed = small.w->minimumSize();
+  EXPECT_EQ(small.w->size(), designed);
+  small.w->finish(Response::Cancelled);
+  QApplication::processEvents();
+
+  Grid big(8, 16);  // about 1280 x 640 pixels, in a 640 x 480 frame
+  openChild(big.w, nullptr);
+  // Shown and laid out at once, when its first control takes the focus.
+  EXPECT_TRUE(big.w->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), big.entries.front());
+  EXPECT_GT(big.entries[1]->x(), big.entries[0]->x());
+  QApplication::processEvents();
+  ASSERT_TRUE(sub());
+  const QRect room = area->viewport()->rect();
+  EXPECT_TRUE(room.contains(sub()->geometry())) << "sub-window " << sub()->geometry().x() << ","
+                                                << sub()->geometry().y() << " " << sub()->width() << "x"
+                                                << sub()->height();
+  EXPECT_EQ(heldWindow(sub()), big.w);
+  EXPECT_TRUE(qobject_cast<FitScroll*>(sub()->widget()));
+  EXPECT_EQ(big.w->size(), big.w->minimumSize()) << "the layout stays as designed";
+  // The first control has the focus and is in sight, the last one is not.
+  EXPECT_EQ(QApplication::focusWidget(), big.entries.front());
+  EXPECT_TRUE(inSight(big.entries.front()));
+  EXPECT_FALSE(inSight(big.entries.back()));
+}
+
+TEST_F(WindowFitTest, TabAndBacktabBringEachFocusedControlIntoSight) {
+  Grid big(8, 16);
+  openChild(big.w, nullptr);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), big.entries.front());
+  for (size_t i = 1; i < big.entries.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), big.entries[i]);
+    ASSERT_TRUE(inSight(big.entries[i])) << "entry " << i;
+  }
+  for (size_t i = big.entries.size() - 1; i-- > 0;) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), big.entries[i]);
+    ASSERT_TRUE(inSight(big.entries[i])) << "entry " << i;
+  }
+  // A focus set by the program (a refused value sends it back) too.
+  big.entries.back()->setFocus();
+  EXPECT_TRUE(inSight(big.entries.back()));
+}
+
+TEST_F(WindowFitTest, AModalWindowLargerThanTheScreenFitsItsWorkingArea) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  Grid big(screen.width() / 160 + 2, screen.height() / 40 + 2);
+  QRect shown;
+  bool firstInSight = false, lastInSight = true;
+  test::whenModal([&](QWidget* dialog) {
+    shown = dialog->frameGeometry();
+    firstInSight = QApplication::focusWidget() == big.entries.front() && inSight(big.entries.front());
+    big.entries.back()->setFocus();
+    lastInSight = inSight(big.entries.back());
+    big.w->finish(Response::Completed);
+  });
+  EXPECT_EQ(runModal(big.w), Response::Completed);
+  EXPECT_TRUE(screen.contains(shown)) << shown.width() << "x" << shown.height() << " at " << shown.x() << ","
+                                      << shown.y();
+  EXPECT_TRUE(firstInSight);
+  EXPECT_TRUE(lastInSight);
+}
+
+}  // namespace
+}  // namespace vt
