@@ -39,6 +39,46 @@ QRect workingArea(const QWidget* near) {
   return s ? s->availableGeometry() : QRect();
 }
 
+QRect placeInside(QRect area, QSize frame, QSize wanted, Down down) {
+  const QSize inside = wanted.boundedTo(area.size() - frame).expandedTo(QSize(0, 0));
+  const QSize whole = inside + frame;
+  const int x = area.left() + std::max(0, (area.width() - whole.width()) / 2);
+  const int y = area.top() + (down == Down::Top ? 0 : std::max(0, (area.height() - whole.height()) / 2));
+  return QRect(QPoint(x, y), inside);
+}
+
+namespace {
+
+class FrameWatch : public QObject {
+ public:
+  FrameWatch(QWidget* w, std::function<void()> fit) : QObject(w), m_w(w), m_fit(std::move(fit)) {
+    w->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    const auto t = e->type();
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize) && m_w->isVisible() && !m_fitting) {
+      const QSize frame = frameOf(m_w);
+      if (frame != m_frame) {
+        m_frame = frame;
+        m_fitting = true;
+        m_fit();
+        m_fitting = false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_w;
+  std::function<void()> m_fit;
+  QSize m_frame{-1, -1};
+  bool m_fitting = false;
+};
+
+}  // namespace
+
+void refitWhenFramed(QWidget* w, std::function<void()> fit) { new FrameWatch(w, std::move(fit)); }
+
 FitScroll::FitScroll(Window* w) {
   setObjectName(QStringLiteral("Fitted"));
   setFrameShape(QFrame::NoFrame);

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QSize>
+#include <functional>
 
 #include "desk/Window.h"
 
@@ -19,6 +20,21 @@ QSize desktopFrame(const QWidget* w);
 // Where a top-level window opened over `near` may stand: the working area
 // (less the desktop's panels) of `near`'s screen, or of the primary screen.
 QRect workingArea(const QWidget* near);
+
+// Where a top-level window of `wanted` size (its inside, without the
+// desktop's frame) stands in `area` when the desktop adds `frame`: the
+// returned rectangle's top-left is that of the frame (as move() takes it),
+// its size the inside's (as resize() takes it), no larger than the area
+// less the frame; centred across the area, at its top or centred down it.
+enum class Down { Top, Centred };
+QRect placeInside(QRect area, QSize frame, QSize wanted, Down down);
+
+// Calls `fit` again each time the desktop's frame round the top-level
+// `w` turns out other than it was (a window manager frames a window only
+// after it is shown, and tells its frame later still), so that a window
+// fitted to the working area with a frame guessed before stays inside it
+// with its own.
+void refitWhenFramed(QWidget* w, std::function<void()> fit);
 
 // A window too large for the room its host gives it, held in a scroll area
 // that fits the room: the window keeps its designed layout and size, its

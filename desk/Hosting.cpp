@@ -108,11 +108,16 @@ Response runModal(Window* w) {
     dialog.setMinimumSize(w->minimumSize().expandedTo(QSize(titled, 0)));
   } else {
     dialog.setMinimumSize(QSize(titled, held->minimumSizeHint().height()).boundedTo(room));
-    dialog.resize(static_cast<FitScroll*>(held)->fittedSize(QSize(0, 0), room));
-    // Placed inside the working area, its title bar on the screen.
-    const QSize whole = dialog.size() + desktopFrame(&dialog);
-    dialog.move(area.left() + std::max(0, (area.width() - whole.width()) / 2),
-                area.top() + std::max(0, (area.height() - whole.height()) / 2));
+    // Placed inside the working area with the desktop's frame, its title
+    // bar on the screen; again once the desktop has told its own frame.
+    const auto fit = [&dialog, area, scroll = static_cast<FitScroll*>(held)] {
+      const QSize frame = desktopFrame(&dialog);
+      const QRect at = placeInside(area, frame, scroll->fittedSize(QSize(0, 0), area.size() - frame), Down::Centred);
+      dialog.resize(at.size());
+      dialog.move(at.topLeft());
+    };
+    fit();
+    refitWhenFramed(&dialog, fit);
   }
   QObject::connect(w, &Window::finished, &dialog, [&dialog](Response r) {
     dialog.done(r == Response::Completed ? QDialog::Accepted : QDialog::Rejected);

@@ -146,5 +146,30 @@ TEST_F(WindowFitTest, AModalWindowLargerThanTheScreenFitsItsWorkingArea) {
   EXPECT_TRUE(lastInSight);
 }
 
+// A top-level window in a 1024 x 768 working area, with the frame a window
+// manager draws (openbox: 1 pixel on each side, a title bar of 20 and a
+// grip of 5 below) or none: the whole window, frame included, stays inside.
+TEST(PlaceInside, TheWholeFramedWindowStandsInsideTheArea) {
+  const QRect area(0, 0, 1024, 768);
+  struct Case {
+    QSize frame, wanted;
+    Down down;
+    QRect expected;  // frame's top-left, inside's size
+  } cases[] = {
+      {{2, 25}, {1024, 768}, Down::Top, {0, 0, 1022, 743}},     // the preview: as tall as the area
+      {{0, 0}, {1024, 768}, Down::Top, {0, 0, 1024, 768}},      // no window manager
+      {{2, 25}, {600, 768}, Down::Top, {211, 0, 600, 743}},     // narrower: centred across
+      {{2, 25}, {1300, 400}, Down::Centred, {0, 171, 1022, 400}},  // wider: as wide as the area
+      {{2, 25}, {300, 200}, Down::Centred, {361, 271, 300, 200}},
+  };
+  for (const Case& c : cases) {
+    const QRect at = placeInside(area, c.frame, c.wanted, c.down);
+    EXPECT_EQ(at, c.expected) << c.wanted.width() << "x" << c.wanted.height();
+    EXPECT_TRUE(area.contains(QRect(at.topLeft(), at.size() + c.frame)));
+  }
+  // A working area that does not start at the screen's corner (a panel).
+  EXPECT_EQ(placeInside(QRect(0, 30, 1024, 738), {2, 25}, {1024, 738}, Down::Top), QRect(0, 30, 1022, 713));
+}
+
 }  // namespace
 }  // namespace vt
