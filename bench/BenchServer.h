@@ -33,7 +33,6 @@ namespace vt::bench {
 
 inline constexpr int kDeclarationLines = 9999;
 
-inline const char* const kFold = "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'";
 
 inline QString g_server;  // the server's URI
 inline int g_schemas = 0;
@@ -117,7 +116,7 @@ inline std::string columnList(const LabelDef& d) {
 
 inline std::string keyExpr(const FieldDef& f) {
   const std::string col = std::string("\"") + f.name + '"';
-  return f.type == FieldType::String ? "pg_catalog.translate(" + col + ", " + kFold + ") COLLATE \"C\"" : col;
+  return f.type == FieldType::String ? "pg_catalog.lower(" + col + " COLLATE \"C\")" : col;
 }
 
 inline std::string keyOrder(const LabelDef& d, KeyNo k) {
@@ -329,7 +328,7 @@ inline void storeDeclared(const DataSet& s, const Declared& d, std::initializer_
 inline std::string eq(const FieldDef& f, int n) {
   const std::string p = "$" + std::to_string(n);
   return keyExpr(f) + "=" +
-         (f.type == FieldType::String ? "pg_catalog.translate(" + p + "::text, " + kFold + ") COLLATE \"C\"" : p + "::int8");
+         (f.type == FieldType::String ? "pg_catalog.lower(" + p + "::text COLLATE \"C\")" : p + "::int8");
 }
 
 inline std::string whereKey(const LabelDef& d, KeyNo k, int n) {

@@ -205,8 +205,8 @@ void BM_FirstPage1MBare(benchmark::State& state) {
   const LabelDef& d = labelDef(Label::Trabajadores);
   DataSet& s = fx->big();
   Bare b(g_server);
-  const std::string fold2 = std::string("pg_catalog.translate($2::text, ") + kFold + ") COLLATE \"C\"";
-  const std::string fold3 = std::string("pg_catalog.translate($3::text, ") + kFold + ") COLLATE \"C\"";
+  const std::string fold2 = "pg_catalog.lower($2::text COLLATE \"C\")";
+  const std::string fold3 = "pg_catalog.lower($3::text COLLATE \"C\")";
   b.prepare("page",
             "SELECT " + columnList(d) + " FROM " + s.table(d.table) + " WHERE (" +
                 keyOrder(d, Trabajadores::CLAVEPAISTIPODOCUMENTO) + ") >= ($1::int8," + fold2 + "," + fold3 +
@@ -281,7 +281,7 @@ std::string after(const DataSet& s, const LabelDef& d, KeyNo k, std::vector<Oid>
     const FieldDef& f = d.field(c);
     const std::string p = "$" + std::to_string(++n);
     rhs += (rhs.empty() ? "" : ",") +
-           (f.type == FieldType::String ? "pg_catalog.translate(" + p + "::text, " + kFold + ") COLLATE \"C\"" : p + "::int8");
+           (f.type == FieldType::String ? "pg_catalog.lower(" + p + "::text COLLATE \"C\")" : p + "::int8");
     types.push_back(f.type == FieldType::String ? 25 : 20);
   }
   if (!d.key(k).unique()) {

@@ -16,12 +16,11 @@ constexpr size_t kMaxBatch = 2048;
 // The records found for `probes` into the entries' `R` members.
 template <class R>
 Status lookUp(Workspace& ws, Label l, KeyNo key, const std::vector<R>& probes, std::vector<LineAndWorker>& batch,
-              R LineAndWorker::*member, bool LineAndWorker::*has) {
+              R LineAndWorker::*member, bool LineAndWorker::*has, std::vector<Row>& rows) {
   if (Status s = ws.open(l); !s) return s;
   std::vector<const char*> records;
   records.reserve(probes.size());
   for (const R& p : probes) records.push_back(reinterpret_cast<const char*>(&p));
-  std::vector<Row> rows;
   if (Status s = ws.store().findEach(labelDef(l).file, key, records, rows); !s) return s;
   for (size_t i = 0; i < batch.size() && i < rows.size(); ++i) {
     if (rows[i].rowid == 0 || rows[i].record.size() < sizeof(R)) continue;
@@ -37,6 +36,7 @@ LinesAndWorkers::LinesAndWorkers(Workspace& ws, const Declaracion& d) : m_ws(ws)
 
 Status LinesAndWorkers::fill() {
   m_batch.clear();
+  m_batch.reserve(m_size);
   m_at = 0;
   DeclaraTra t;
   while (m_batch.size() < m_size) {
@@ -65,13 +65,13 @@ Status LinesAndWorkers::fill() {
     links[i].BPS = l.BPS;
   }
   if (Status s = lookUp(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, workers, m_batch,
-                        &LineAndWorker::worker, &LineAndWorker::hasWorker);
+                        &LineAndWorker::worker, &LineAndWorker::hasWorker, m_rows);
       !s) {
     m_failedLabel = Label::Trabajadores;
     return s;
   }
   if (Status s = lookUp(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, links, m_batch,
-                        &LineAndWorker::link, &LineAndWorker::hasLink);
+                        &LineAndWorker::link, &LineAndWorker::hasLink, m_rows);
       !s) {
     m_failedLabel = Label::TrabEmpre;
     return s;

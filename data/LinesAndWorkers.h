@@ -48,6 +48,7 @@ class LinesAndWorkers {
   Workspace& m_ws;
   DeclarationLines m_lines;
   std::vector<LineAndWorker> m_batch;
+  std::vector<Row> m_rows;  // what a look-up found, its buffers kept for the next
   size_t m_at = 0;
   size_t m_size = 64;  // lines of the next batch, growing
   bool m_ended = false;

@@ -270,8 +270,12 @@ class PostgresStore final : public RecordStore {
 
   // The statements of a file's table; a table stored before fields were
   // added at the end of its record reads them as their defaults.
+  // How the statements of a file fold its text keys: as its indexes do.
+  const SqlDialect& dialect(DiskFile f) const {
+    return m_translated.contains(int(f)) ? SqlDialect::postgresTranslated() : SqlDialect::postgres();
+  }
   SqlBuilder builder(DiskFile f, int stored = -1) const {
-    return SqlBuilder(SqlDialect::postgres(), fileDef(f), schema(), stored >= 0 ? stored : m_stored.value(int(f), -1));
+    return SqlBuilder(dialect(f), fileDef(f), schema(), stored >= 0 ? stored : m_stored.value(int(f), -1));
   }
 
   // NULL written by another client stands for blank or 0, as the columns'
@@ -600,12 +604,24 @@ class PostgresStore final : public RecordStore {
     if (!idx.ok()) return failure(idx);
     QHash<QString, int> byName;
     for (int i = 0; i < idx.rows(); ++i) byName.insert(idx.text(i, 0), i);
+    // The keys fold their texts all one way: as this version makes them,
+    // or all as earlier versions did (translate()), which are then used as
+    // they are. Keys of both kinds in one table are keys to rebuild.
+    bool current = true, translated = true;
     for (const KeyDef& k : *d.keys) {
       const QString name = indexName(d, k);
       const auto it = byName.constFind(name);
-      const bool good = it != byName.constEnd() && idx.isTrue(*it, 1) == k.unique() && idx.isTrue(*it, 2) &&
-                        sameColumns(idx.text(*it, 3), d, k);
-      if (!good) return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
+      const bool usable = it != byName.constEnd() && idx.isTrue(*it, 1) == k.unique() && idx.isTrue(*it, 2);
+      current = current && usable && sameColumns(idx.text(*it, 3), d, k, SqlDialect::postgres());
+      translated = translated && usable && sameColumns(idx.text(*it, 3), d, k, SqlDialect::postgresTranslated());
+      if (!current && !translated) return makeStatus(err::BadKey, QStringLiteral("key %1 is missing or damaged").arg(name));
+    }
+    if (!current && !m_translated.contains(int(f))) {
+      m_translated.insert(int(f));
+      forgetStatements(f);
+    } else if (current && m_translated.contains(int(f))) {
+      m_translated.remove(int(f));
+      forgetStatements(f);
     }
     return {};
   }
@@ -643,7 +659,7 @@ class PostgresStore final : public RecordStore {
 
   // Whether an index definition, as the server prints it, orders by the
   // key's columns as the program makes it.
-  static bool sameColumns(const QString& definition, const LabelDef& d, const KeyDef& k) {
+  static bool sameColumns(const QString& definition, const LabelDef& d, const KeyDef& k, const SqlDialect& form) {
     const auto norm = [](QString s) {
       s.remove(QStringLiteral("COLLATE \"C\""));
       s.remove(QStringLiteral("pg_catalog."));
@@ -656,7 +672,7 @@ class PostgresStore final : public RecordStore {
     };
     const qsizetype at = definition.indexOf(QLatin1String(" USING btree ("));
     if (at < 0) return false;
-    return norm(definition.mid(at + 14)) == norm(SqlBuilder(SqlDialect::postgres(), d, QString()).indexColumns(k));
+    return norm(definition.mid(at + 14)) == norm(SqlBuilder(form, d, QString()).indexColumns(k));
   }
 
   // The engine's rows of a table: its layout and the owner password's salt
@@ -725,6 +741,8 @@ class PostgresStore final : public RecordStore {
   // inside the writer lock.
   Status makeTable(DiskFile f) {
     const LabelDef& d = fileDef(f);
+    m_translated.remove(int(f));
+    forgetStatements(f);
     const SqlBuilder sql = builder(f, d.fieldCount());
     Status w = exec(QStringLiteral("DROP TABLE IF EXISTS ") + from(f));
     if (w) w = exec(sql.createTable());
@@ -819,6 +837,9 @@ class PostgresStore final : public RecordStore {
   Status rebuildKeys(DiskFile f) override {
     if (Status c = connection(); !c) return c;
     const LabelDef& d = fileDef(f);
+    // The keys are made anew as this version makes them.
+    m_translated.remove(int(f));
+    forgetStatements(f);
     Status s = writing([&] {
       Status w;
       const SqlBuilder sql = builder(f, d.fieldCount());
@@ -841,6 +862,9 @@ class PostgresStore final : public RecordStore {
   // Statements of a table whose structure changed are prepared anew.
   void forget(DiskFile f) {
     m_stored.remove(int(f));
+    forgetStatements(f);
+  }
+  void forgetStatements(DiskFile f) {
     const std::string prefix = sid(f, "");
     for (auto it = m_prepared.begin(); it != m_prepared.end();) {
       if (it->first.rfind(prefix, 0) == 0) {
@@ -973,12 +997,14 @@ class PostgresStore final : public RecordStore {
     bool inexact = false;
     for (int c = 0; c < d.fieldCount(); ++c) {
       const FieldDef& f = d.field(c);
-      const bool isNull = PQgetisnull(r, i, c + 1);
+      // Only an empty value can be NULL.
+      const int length = PQgetlength(r, i, c + 1);
+      const bool isNull = length == 0 && PQgetisnull(r, i, c + 1);
       const char* v = PQgetvalue(r, i, c + 1);
       if (isNull) inexact = true;
       switch (f.type) {
         case FieldType::String: {
-          const std::string_view text(v, size_t(PQgetlength(r, i, c + 1)));
+          const std::string_view text(v, size_t(length));
           if (!text.empty() && text.back() == ' ') inexact = true;
           if (!storeColumnText(rec, f, text)) inexact = true;
           break;
@@ -991,7 +1017,7 @@ class PostgresStore final : public RecordStore {
         default: {
           // The server writes a bigint as plain digits with its sign.
           int64_t x = 0;
-          if (!isNull) std::from_chars(v, v + PQgetlength(r, i, c + 1), x);
+          if (!isNull) std::from_chars(v, v + length, x);
           const int64_t lo = f.type == FieldType::Long ? INT32_MIN : 0;
           const int64_t hi = f.type == FieldType::Byte ? 0xFF : f.type == FieldType::UShort ? 0xFFFF : INT32_MAX;
           if (x < lo || x > hi) inexact = true;
@@ -1261,20 +1287,45 @@ class PostgresStore final : public RecordStore {
     } else {
       std::vector<Row> rows;
       if (Status s = keyset(f, key, Seek::AtOrAfter, records[0], 0, int(records.size()), rows); !s) return s;
+      // The rows come in key order, and the probes mostly do too: each
+      // probe is tried on the row after the last one matched, and the rows
+      // are hashed by their keys only when one is not there. A row that
+      // does not hold its stored values exactly is left to the server's
+      // comparison. A row goes to its first probe; another probe of the
+      // same key gets a copy.
       std::unordered_map<std::string, size_t> first;
-      for (size_t j = 0; j < rows.size(); ++j) {
-        // A row that does not hold its stored values exactly is left to
-        // the server's comparison.
-        if (!rows[j].stored) first.emplace(keyValueText(d, k, rows[j].record.data()), j);
-      }
-      size_t answered = 0;
+      bool hashed = false;
+      std::vector<size_t> givenTo(rows.size(), SIZE_MAX);
+      // Row r of the read, where it stands now.
+      const auto row = [&](size_t r) -> const Row& { return givenTo[r] == SIZE_MAX ? rows[r] : out[givenTo[r]]; };
+      size_t next = 0, answered = 0;
       for (size_t i = 0; i < records.size(); ++i) {
-        const auto it = first.find(keyValueText(d, k, records[i]));
-        if (it == first.end()) {
+        size_t j = SIZE_MAX;
+        if (next < rows.size() && !rows[next].stored && sameKeyValue(d, k, rows[next].record.data(), records[i])) {
+          j = next++;
+          // The row found is the first of its key; the others are passed.
+          while (next < rows.size() && sameKeyValue(d, k, rows[next].record.data(), records[i])) ++next;
+        } else {
+          if (!hashed) {
+            first.reserve(rows.size());
+            for (size_t r = 0; r < rows.size(); ++r) {
+              if (!row(r).stored) first.emplace(keyValueText(d, k, row(r).record.data()), r);
+            }
+            hashed = true;
+          }
+          const auto it = first.find(keyValueText(d, k, records[i]));
+          if (it != first.end()) j = it->second;
+        }
+        if (j == SIZE_MAX) {
           rest.push_back(i);
           continue;
         }
-        out[i] = rows[it->second];
+        if (givenTo[j] == SIZE_MAX) {
+          std::swap(out[i], rows[j]);
+          givenTo[j] = i;
+        } else {
+          out[i] = out[givenTo[j]];
+        }
         ++answered;
       }
       // Reads that answer fewer than half their probes are set aside for a
@@ -1328,7 +1379,7 @@ class PostgresStore final : public RecordStore {
             // The key's columns as its index holds them, against the
             // probes' values folded the same way.
             const SqlBuilder b = builder(f);
-            const QString fold = QString::fromLatin1(SqlDialect::postgres().textKey);
+            const QString fold = QString::fromLatin1(dialect(f).textKey);
             QString probes, names, where;
             for (int i = 0; i < n; ++i) {
               const FieldDef& fd = d.field(k.components[size_t(i)]);
@@ -1390,6 +1441,7 @@ class PostgresStore final : public RecordStore {
   QSet<int> m_open;
   QSet<int> m_readOnly;
   QSet<int> m_normalised;  // put in the program's form by this store
+  QSet<int> m_translated;  // keys indexed as earlier versions fold texts
   // How keyset reads have answered the probes of findEach, per file and key.
   struct RangeHits {
     int skip = 0;  // batches to go before the next try

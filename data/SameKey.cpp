@@ -8,7 +8,11 @@ namespace vt {
 
 bool sameKeyValue(Label l, KeyNo key, const char* a, const char* b) {
   const LabelDef& d = labelDef(l);
-  for (int c : d.key(key).components) {
+  return sameKeyValue(d, d.key(key), a, b);
+}
+
+bool sameKeyValue(const LabelDef& d, const KeyDef& k, const char* a, const char* b) {
+  for (int c : k.components) {
     const FieldDef& f = d.field(c);
     if (f.type == FieldType::String) {
       if (!sameKeyText(fieldText(a, f), fieldText(b, f))) return false;

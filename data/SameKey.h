@@ -10,6 +10,7 @@ namespace vt {
 // index compares them: text components folded (sameKeyText), numbers
 // equal.
 bool sameKeyValue(Label l, KeyNo key, const char* a, const char* b);
+bool sameKeyValue(const LabelDef& d, const KeyDef& k, const char* a, const char* b);
 
 // The value of key `k` of a record of `d` as one string, the same for two
 // records exactly when sameKeyValue says they hold the same value: texts

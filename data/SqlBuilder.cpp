@@ -25,15 +25,16 @@ const SqlDialect& SqlDialect::sqlite() {
 
 const SqlDialect& SqlDialect::postgres() {
   // A text key component folds A-Z to a-z and nothing else, compared by
-  // code under the "C" collation, as SQLite's NOCASE does; lower() would
-  // fold accented letters too and change the order.
+  // code under the "C" collation, as SQLite's NOCASE does: lower() under
+  // the "C" collation folds only A-Z whatever the database's locale, at a
+  // fraction of translate()'s cost in every index entry a write makes.
   static const SqlDialect d{
       '$',
       " text COLLATE \"C\" NOT NULL DEFAULT ''",
       " double precision NOT NULL DEFAULT 0",
       " bigint NOT NULL DEFAULT 0",
-      "pg_catalog.translate(%1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"",
-      "pg_catalog.translate(%1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"",
+      "pg_catalog.lower(%1 COLLATE \"C\")",
+      "pg_catalog.lower(%1 COLLATE \"C\")",
       "::text",
       "::float8",
       "::int8",
@@ -41,6 +42,18 @@ const SqlDialect& SqlDialect::postgres() {
       true,
       true,
   };
+  return d;
+}
+
+const SqlDialect& SqlDialect::postgresTranslated() {
+  // The same fold as translate() from A-Z to a-z writes it, as the indexes
+  // of tables made by earlier versions hold it.
+  static const SqlDialect d = [] {
+    SqlDialect t = postgres();
+    t.textKey = "pg_catalog.translate(%1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') COLLATE \"C\"";
+    t.textIndexColumn = t.textKey;
+    return t;
+  }();
   return d;
 }
 

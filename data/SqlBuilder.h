@@ -39,6 +39,10 @@ struct SqlDialect {
 
   static const SqlDialect& sqlite();
   static const SqlDialect& postgres();
+  // The server's text keys as tables made by earlier versions index them
+  // (translate() rather than lower()), read and written through the
+  // indexes they have until their keys are rebuilt.
+  static const SqlDialect& postgresTranslated();
 };
 
 // What an engine binds at each parameter of a statement, in order.

@@ -11,6 +11,24 @@ void report(Progress* p, const QString& stage, int64_t lines, const TextLineFile
 }
 }  // namespace
 
+bool BlockFollower::take(const ArchivoTXT& rec) {
+  ++m_lines;
+  if (!m_inBlock) {
+    if (rec.TEXTO == kStartMarker) {
+      m_inBlock = true;
+      ++m_blocks;
+    }
+    return true;
+  }
+  if (rec.TEXTO == kEndMarker) {
+    m_inBlock = false;
+    return true;
+  }
+  const LineLayout* layout = layoutOf(rec.TEXTO.bytes[0]);
+  if (!layout) return true;
+  return m_sink.line(*layout, rec, m_lines);
+}
+
 ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QString& stage, bool digest) {
   ScanResult r;
   TextLineFile file(m_path);
@@ -21,7 +39,7 @@ ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QSt
     return r;
   }
   ArchivoTXT rec;
-  bool inBlock = false;
+  BlockFollower blocks(sink);
   for (;;) {
     const Status s = file.next(rec);
     if (s.code == err::NoRecord) break;
@@ -30,28 +48,20 @@ ScanResult DeclarationReader::scan(LineSink& sink, Progress* progress, const QSt
       r.end = ScanResult::End::Unreadable;
       return r;
     }
-    ++r.lines;
-    if (progress && r.lines % kProgressEvery == 0) {
-      report(progress, stage, r.lines, file);
+    const int64_t number = blocks.lines() + 1;
+    if (progress && number % kProgressEvery == 0) {
+      report(progress, stage, number, file);
       if (progress->poll()) {
+        r.lines = number;
+        r.blocks = blocks.blocks();
         r.end = ScanResult::End::Cancelled;
         return r;
       }
     }
-    if (!inBlock) {
-      if (rec.TEXTO == kStartMarker) {
-        inBlock = true;
-        ++r.blocks;
-      }
-      continue;
-    }
-    if (rec.TEXTO == kEndMarker) {
-      inBlock = false;
-      continue;
-    }
-    const LineLayout* layout = layoutOf(rec.TEXTO.bytes[0]);
-    if (!layout) continue;
-    if (!sink.line(*layout, rec, r.lines)) {
+    const bool going = blocks.take(rec);
+    r.lines = blocks.lines();
+    r.blocks = blocks.blocks();
+    if (!going) {
       r.end = ScanResult::End::Stopped;
       return r;
     }

@@ -34,6 +34,24 @@ struct ScanResult {
   bool ok() const { return end == End::Done; }
 };
 
+// Follows the blocks of a declaration file a line at a time, as
+// DeclarationReader::scan() walks them, and hands the sink every line of
+// type 1 to 6 inside a block with its place in the file.
+class BlockFollower {
+ public:
+  explicit BlockFollower(LineSink& sink) : m_sink(sink) {}
+  // The file's next line; false when the sink stopped.
+  bool take(const ArchivoTXT& rec);
+  int64_t lines() const { return m_lines; }
+  int blocks() const { return m_blocks; }
+
+ private:
+  LineSink& m_sink;
+  int64_t m_lines = 0;
+  int m_blocks = 0;
+  bool m_inBlock = false;
+};
+
 // Walks a declaration file by blocks: a line "<VANTUINI>" (trailing blanks
 // ignored) opens a block, which runs to "<VANTUFIN>" or the end of the file;
 // lines outside blocks are skipped and the scan goes on looking for further

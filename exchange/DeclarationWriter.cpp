@@ -1,6 +1,7 @@
 #include "exchange/DeclarationWriter.h"
 
 #include "exchange/DeclarationCodec.h"
+#include "exchange/Verifier.h"
 #include "core/Dates.h"
 #include "data/LineFields.h"
 #include "data/GeneratedFiles.h"
@@ -62,6 +63,19 @@ class BatchQueue {
     m_closed = true;
     m_changed.notify_all();
   }
+  // A batch encoded, its buffer to be filled again.
+  void giveBack(std::vector<LineAndWorker>&& batch) {
+    std::lock_guard lock(m_mutex);
+    m_spare.push_back(std::move(batch));
+  }
+  // A buffer given back, or an empty one.
+  std::vector<LineAndWorker> spare() {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty()) return {};
+    std::vector<LineAndWorker> b = std::move(m_spare.back());
+    m_spare.pop_back();
+    return b;
+  }
   // The encoding stops taking batches.
   void abandon() {
     std::lock_guard lock(m_mutex);
@@ -73,6 +87,7 @@ class BatchQueue {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::vector<LineAndWorker>> m_waiting;
+  std::vector<std::vector<LineAndWorker>> m_spare;
   bool m_closed = false;
   bool m_abandoned = false;
 };
@@ -144,6 +159,7 @@ Status FileOutput::add(std::string_view line) {
   if (m_file) {
     if (Status s = m_file->add(line); !s) return s;
   }
+  if (m_check) m_check->add(line);
   m_hash.add(line);
   m_hash.add("\r\n");
   m_size += int64_t(line.size()) + 2;
@@ -152,6 +168,7 @@ Status FileOutput::add(std::string_view line) {
 }
 
 Status FileOutput::empty() {
+  if (m_check) m_check->reset();
   m_hash.reset();
   m_size = 0;
   m_lines = 0;
@@ -253,9 +270,13 @@ DeclarationWriter::Outcome DeclarationWriter::write(FileOutput& file, const Decl
       std::vector<LineAndWorker> taken;
       while (queue.take(taken)) {
         if (!encoder.encode(taken)) queue.abandon();
+        queue.giveBack(std::move(taken));
       }
     });
-    while (s.ok() && queue.put(std::move(batch))) s = lines.nextBatch(batch);
+    while (s.ok() && queue.put(std::move(batch))) {
+      batch = queue.spare();
+      s = lines.nextBatch(batch);
+    }
     queue.close();
     encoding.join();
   } else if (s.ok()) {

@@ -11,6 +11,8 @@
 
 namespace vt::exchange {
 
+class FileCheck;
+
 // Where the writer puts a declaration file's lines: a line file on disk,
 // or nothing but the digest of what a file would hold. Either way it
 // keeps the SHA-256, size and line count of the bytes the file holds now
@@ -19,6 +21,9 @@ class FileOutput {
  public:
   // Into `file`, which must be open; without one, only the digest.
   explicit FileOutput(TextLineFile* file = nullptr) : m_file(file) {}
+  // Every line added from now on also goes through `check`, which starts
+  // again when the lines are removed.
+  void check(FileCheck* check) { m_check = check; }
   // Appends `line` and CR LF.
   Status add(std::string_view line);
   // Removes every line.
@@ -30,6 +35,7 @@ class FileOutput {
 
  private:
   TextLineFile* m_file;
+  FileCheck* m_check = nullptr;
   Sha256 m_hash;
   int64_t m_size = 0;
   int64_t m_lines = 0;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationWriter.h"
@@ -82,6 +83,8 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
   };
   if (Status s = file.createReplacing(); !s) return notWritten(s);
   FileOutput sink(&file);
+  FileCheck check;
+  sink.check(&check);
   DeclarationWriter::Outcome w = DeclarationWriter(ws).write(sink, d);
   if (!w.read) {
     file.abandon();
@@ -103,12 +106,14 @@ GenerateResult generateDeclaration(Workspace& ws, const GenerateOptions& options
   }
   if (!w.io) return notWritten(w.io);
   if (w.complete) {
-    // The file is read back with the fund's checks before it is called
-    // generated; one the fund would refuse is left empty, as one with
+    // The file's lines went through the fund's checks as they were written
+    // (the bytes the file holds, as a read of it gives them back), and it
+    // holds them all; one the fund would refuse is left empty, as one with
     // missing worker data is.
     if (Status s = file.flush(); !s) return notWritten(s);
-    Verification v = countFile(file.temporaryName());
-    if (!v.readable) return notWritten(makeStatus(err::FileSystem, QStringLiteral("no se puede leer lo escrito")));
+    if (QFileInfo(file.temporaryName()).size() != sink.size())
+      return notWritten(makeStatus(err::FileSystem, QStringLiteral("el archivo no tiene todo lo escrito")));
+    Verification v = check.result();
     if (reportChecks(ws.desk(), v) > 0) {
       ws.message(atencion,
                  QStringLiteral("El archivo no pasa los controles del fondo y se deja vacío.|"

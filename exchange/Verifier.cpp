@@ -181,6 +181,18 @@ QString centsText(int64_t cents) {
   return negative ? u'-' + s : s;
 }
 
+namespace {
+
+// The amounts in units once the lines are counted.
+void finishCounts(Verification& v) {
+  v.statedTaxable = double(v.statedTaxableCents) / 100;
+  v.statedContribution = double(v.statedContributionCents) / 100;
+  v.sumTaxable = double(v.sumTaxableCents) / 100;
+  v.sumContribution = double(v.sumContributionCents) / 100;
+}
+
+}  // namespace
+
 Verification countFile(const QString& path, Progress* progress, bool digest) {
   Verification v;
   CountingSink sink(v);
@@ -192,11 +204,35 @@ Verification countFile(const QString& path, Progress* progress, bool digest) {
     v = Verification{};
     v.readable = false;
   }
-  v.statedTaxable = double(v.statedTaxableCents) / 100;
-  v.statedContribution = double(v.statedContributionCents) / 100;
-  v.sumTaxable = double(v.sumTaxableCents) / 100;
-  v.sumContribution = double(v.sumContributionCents) / 100;
+  finishCounts(v);
   v.cancelled = r.end == ScanResult::End::Cancelled;
+  return v;
+}
+
+struct FileCheck::State {
+  Verification v;
+  CountingSink sink{v};
+  BlockFollower blocks{sink};
+  ArchivoTXT rec;
+};
+
+FileCheck::FileCheck() : m(std::make_unique<State>()) {}
+FileCheck::~FileCheck() = default;
+
+void FileCheck::add(std::string_view line) {
+  // As the file gives it back: the line cut to a record's length.
+  m->rec.TEXTO.assign(line.substr(0, std::min(line.size(), sizeof m->rec.TEXTO.bytes)));
+  m->blocks.take(m->rec);
+}
+
+void FileCheck::reset() { m = std::make_unique<State>(); }
+
+Verification FileCheck::result() {
+  m->sink.finish();
+  Verification v = m->v;
+  v.lines = m->blocks.lines();
+  finishCounts(v);
+  reset();
   return v;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +55,27 @@ struct Verification {
 // every count 0.
 // With `digest`, the verification carries the digest of the bytes read.
 Verification countFile(const QString& path, Progress* progress = nullptr, bool digest = false);
+
+// The checks of countFile() made on a file's lines as they are written,
+// in memory: the same counts and refusals for the same bytes, without
+// reading the file again.
+class FileCheck {
+ public:
+  FileCheck();
+  ~FileCheck();
+  FileCheck(const FileCheck&) = delete;
+  FileCheck& operator=(const FileCheck&) = delete;
+  // The file's next line, without its CR LF.
+  void add(std::string_view line);
+  // Forgets every line: the file was emptied.
+  void reset();
+  // What countFile() gives for a file of the lines added.
+  Verification result();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m;
+};
 
 // Shows what the reader refused (at most the first twenty lines, then how
 // many more), then makes the nine checks of a first pass in their order,

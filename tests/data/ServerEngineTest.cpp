@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "data/DataSource.h"
+#include "data/SqlBuilder.h"
 #include "data/Startup.h"
 #include "tests/support/TestFolder.h"
 
@@ -89,7 +90,7 @@ TEST(ServerEngine, aDroppedOrWeakenedIndexIsAnInvalidKeyAndIsRebuilt) {
   for (const char* damage : {"DROP INDEX %s.\"Empresa.CLAVENOMBREEMPRESA\"",
                              "DROP INDEX %s.\"Empresa.CLAVEBPSRUT\"; CREATE INDEX \"Empresa.CLAVEBPSRUT\" ON %s.\"Empresa\"(\"BPS\", \"RUT\")",
                              "DROP INDEX %s.\"Empresa.CLAVENOMBREEMPRESA\"; CREATE INDEX \"Empresa.CLAVENOMBREEMPRESA\" ON "
-                             "%s.\"Empresa\"(lower(\"NOMBRE\"), rowid)"}) {
+                             "%s.\"Empresa\"(upper(\"NOMBRE\"), rowid)"}) {
     test::TestFolder t(test::Engine::Server);
     {
       auto ws = t.workspace();
@@ -114,6 +115,62 @@ TEST(ServerEngine, aDroppedOrWeakenedIndexIsAnInvalidKeyAndIsRebuilt) {
     auto again = t.workspace();
     ASSERT_TRUE(again->open(Label::Empresa));
     EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+  }
+}
+
+// Tables whose keys an earlier version indexed with translate() are read
+// and written through those indexes as they stand, without a rebuild; a
+// table holding keys of both kinds has keys to rebuild, and they are made
+// as this version makes them.
+TEST(ServerEngine, keysIndexedAsEarlierVersionsFoldTextsAreUsedAsTheyStand) {
+  for (const bool mixed : {false, true}) {
+    test::TestFolder t(test::Engine::Server);
+    {
+      auto ws = t.workspace();
+      addCompany(*ws, "2", "b", "beta");
+      addCompany(*ws, "1", "A", "Alfa");
+      addCompany(*ws, "3", "c", "_gama");
+    }
+    test::ServerClient c(t.server->serverUri());
+    const LabelDef& d = labelDef(Label::Empresa);
+    const QString schema = u'"' + t.server->name() + u'"';
+    const SqlBuilder earlier(SqlDialect::postgresTranslated(), d, schema);
+    for (const KeyDef& k : *d.keys) {
+      if (mixed && &k == &d.keys->front()) continue;
+      ASSERT_TRUE(c.exec(("DROP INDEX " + earlier.indexName(k) + "; SET search_path = " + schema + "; " +
+                          earlier.createIndex(k))
+                             .toStdString()));
+    }
+    const std::string definitions = "SELECT string_agg(pg_catalog.pg_get_indexdef(indexrelid), ' ') FROM "
+                                    "pg_catalog.pg_index WHERE indrelid = '" + t.server->table("Empresa") + "'::regclass";
+    ASSERT_NE(std::string::npos, c.one(definitions).find("translate(")) << c.one(definitions);
+    auto ws = t.workspace();
+    ASSERT_TRUE(ws->open(Label::Empresa)) << mixed;
+    if (mixed) {
+      EXPECT_EQ(QStringList{QStringLiteral("Invalid Key / Empresa key file is invalid. Key must be rebuilt.")},
+                t.desk.lines());
+      EXPECT_EQ(std::string::npos, c.one(definitions).find("translate(")) << c.one(definitions);
+    } else {
+      EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+      EXPECT_NE(std::string::npos, c.one(definitions).find("translate(")) << c.one(definitions);
+    }
+    EXPECT_EQ((std::vector<std::string>{"_gama", "Alfa", "beta"}), names(*ws)) << mixed;
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().BPS = "1";
+    ws->rec<Label::Empresa>().RUT = "a";
+    EXPECT_EQ(err::DupKey, ws->add(Label::Empresa).code) << mixed;
+    ws->clear(Label::Empresa);
+    ws->rec<Label::Empresa>().BPS = "2";
+    ws->rec<Label::Empresa>().RUT = "B";
+    ASSERT_TRUE(ws->fetch(Label::Empresa, Empresa::CLAVEBPSRUT)) << mixed;
+    EXPECT_EQ("beta", std::string(ws->rec<Label::Empresa>().NOMBRE.trimmed()));
+    addCompany(*ws, "4", "d", "delta");
+    EXPECT_EQ((std::vector<std::string>{"_gama", "Alfa", "beta", "delta"}), names(*ws)) << mixed;
+    // A rebuild makes them as this version does.
+    ws->close(Label::Empresa);
+    ASSERT_TRUE(ws->rebuildKeys(Label::Empresa));
+    EXPECT_EQ(std::string::npos, c.one(definitions).find("translate(")) << c.one(definitions);
+    EXPECT_EQ((std::vector<std::string>{"_gama", "Alfa", "beta", "delta"}), names(*ws)) << mixed;
   }
 }
 

@@ -255,21 +255,25 @@ TEST(StrictReader, messagesShowTheExactSums) {
 TEST(SelfCheck, aHeaderThatDisagreesWithItsLinesIsNotHandedOver) {
   struct Case {
     const char* name;
+    int lines;
     void (*change)(Declaracion&);
     const char* first;  // the first check message
   };
   const Case cases[] = {
-      {"count", [](Declaracion& d) { d.CANT = 4; }, "ATENCION / La cantidad de trabajadores declarados difiere del Total"},
-      {"taxable", [](Declaracion& d) { d.TOTALIMPONIBLE = 2000; },
+      {"count", 3, [](Declaracion& d) { d.CANT = 4; }, "ATENCION / La cantidad de trabajadores declarados difiere del Total"},
+      {"taxable", 3, [](Declaracion& d) { d.TOTALIMPONIBLE = 2000; },
        "ATENCION / Los Importes Imponibles declarados difieren del Total"},
-      {"contribution", [](Declaracion& d) { d.TOTALAPORTACION += 0.01; },
+      {"contribution", 3, [](Declaracion& d) { d.TOTALAPORTACION += 0.01; },
+       "ATENCION / Los Importes de Aportes declarados difieren del Total"},
+      // Lines read in several batches, written while the next is read.
+      {"contribution of many lines", 3000, [](Declaracion& d) { d.TOTALAPORTACION -= 0.01; },
        "ATENCION / Los Importes de Aportes declarados difieren del Total"},
   };
   for (const Case& c : cases) {
     test::TestFolder t;
     {
       auto ws = t.workspace();
-      sample::Declaration s = sample::simple(3);
+      sample::Declaration s = sample::simple(c.lines);
       sample::recount(s);
       c.change(s.head);
       ASSERT_TRUE(sample::storeDeclaration(*ws, s));
