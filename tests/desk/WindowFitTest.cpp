@@ -40,19 +40,6 @@ struct Grid {
   }
 };
 
-// `control`'s rectangle in the coordinates of `top`'s window, and whether
-// all of it is on that window's visible part (clipped by every parent).
-bool inSight(QWidget* control) {
-  QRect r = control->rect();
-  QWidget* w = control;
-  while (w && !w->isWindow() && w->parentWidget()) {
-    r.translate(w->pos());
-    w = w->parentWidget();
-    if (!w->rect().contains(r)) return false;
-  }
-  return true;
-}
-
 class WindowFitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,8 +90,8 @@ TEST_F(WindowFitTest, AWindowThatFitsOpensAsDesignedAndOneTooLargeFitsTheAreaWit
   EXPECT_EQ(big.w->size(), big.w->minimumSize()) << "the layout stays as designed";
   // The first control has the focus and is in sight, the last one is not.
   EXPECT_EQ(QApplication::focusWidget(), big.entries.front());
-  EXPECT_TRUE(inSight(big.entries.front()));
-  EXPECT_FALSE(inSight(big.entries.back()));
+  EXPECT_TRUE(test::inSight(big.entries.front()));
+  EXPECT_FALSE(test::inSight(big.entries.back()));
 }
 
 TEST_F(WindowFitTest, TabAndBacktabBringEachFocusedControlIntoSight) {
@@ -115,16 +102,16 @@ TEST_F(WindowFitTest, TabAndBacktabBringEachFocusedControlIntoSight) {
   for (size_t i = 1; i < big.entries.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), big.entries[i]);
-    ASSERT_TRUE(inSight(big.entries[i])) << "entry " << i;
+    ASSERT_TRUE(test::inSight(big.entries[i])) << "entry " << i;
   }
   for (size_t i = big.entries.size() - 1; i-- > 0;) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), big.entries[i]);
-    ASSERT_TRUE(inSight(big.entries[i])) << "entry " << i;
+    ASSERT_TRUE(test::inSight(big.entries[i])) << "entry " << i;
   }
   // A focus set by the program (a refused value sends it back) too.
   big.entries.back()->setFocus();
-  EXPECT_TRUE(inSight(big.entries.back()));
+  EXPECT_TRUE(test::inSight(big.entries.back()));
 }
 
 TEST_F(WindowFitTest, AModalWindowLargerThanTheScreenFitsItsWorkingArea) {
@@ -134,9 +121,9 @@ TEST_F(WindowFitTest, AModalWindowLargerThanTheScreenFitsItsWorkingArea) {
   bool firstInSight = false, lastInSight = true;
   test::whenModal([&](QWidget* dialog) {
     shown = dialog->frameGeometry();
-    firstInSight = QApplication::focusWidget() == big.entries.front() && inSight(big.entries.front());
+    firstInSight = QApplication::focusWidget() == big.entries.front() && test::inSight(big.entries.front());
     big.entries.back()->setFocus();
-    lastInSight = inSight(big.entries.back());
+    lastInSight = test::inSight(big.entries.back());
     big.w->finish(Response::Completed);
   });
   EXPECT_EQ(runModal(big.w), Response::Completed);
