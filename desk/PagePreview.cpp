@@ -1,8 +1,8 @@
 #include "desk/PagePreview.h"
 
+#include "desk/Fitting.h"
 #include "desk/OpenerModal.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -113,15 +112,12 @@ class PreviewDialog : public QDialog {
     go(0);
     m_scroll = scroll;
     fitTheScreen();
+    // Once the desktop has framed the window, its own frame counts: the
+    // whole window, frame included, stands inside the working area.
+    refitWhenFramed(this, [this] { fitTheScreen(); });
   }
 
  protected:
-  void showEvent(QShowEvent* e) override {
-    QDialog::showEvent(e);
-    // Now the desktop's frame round the window is known: the whole window,
-    // frame included, stands inside the screen's working area.
-    fitTheScreen();
-  }
   void keyPressEvent(QKeyEvent* e) override {
     switch (e->key()) {
       case Qt::Key_PageDown: go(m_view->page() + 1); return;
@@ -156,32 +152,17 @@ class PreviewDialog : public QDialog {
   }
 
   // As wide as the page at its zoom (and the tool row), no wider than the
-  // screen's working area, as tall as that area; placed inside it.
+  // screen's working area, as tall as that area, frame included; placed
+  // inside it.
   void fitTheScreen() {
-    const QScreen* s = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : screen();
-    if (!s) return;
-    const QRect area = s->availableGeometry();
-    QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-    // Until the desktop has framed the window its frame reads as none: the
-    // frame of another window of the program, framed by the same desktop
-    // (the opener's, else the frame's), stands in.
-    if (frame.isNull()) {
-      const QWidget* framed = parentWidget() ? parentWidget()->window() : nullptr;
-      for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (framed) break;
-        if (w != this && w->isVisible() && w->frameGeometry().size() != w->size()) framed = w;
-      }
-      if (framed) frame = framed->frameGeometry().size() - framed->size();
-    }
+    const QRect area = workingArea(parentWidget() ? parentWidget() : this);
+    if (area.isEmpty()) return;
     const int chrome = 2 * m_scroll->frameWidth() + m_scroll->verticalScrollBar()->sizeHint().width() +
                        layout()->contentsMargins().left() + layout()->contentsMargins().right();
-    const int w = std::min(std::max(m_view->width() + chrome, layout()->minimumSize().width()),
-                           area.width() - frame.width());
-    const int h = area.height() - frame.height();
-    resize(w, h);
-    const QSize whole = size() + frame;
-    const int x = area.left() + std::max(0, (area.width() - whole.width()) / 2);
-    move(x, area.top());
+    const QSize wanted(std::max(m_view->width() + chrome, layout()->minimumSize().width()), area.height());
+    const QRect at = placeInside(area, desktopFrame(this), wanted, Down::Top);
+    resize(at.size());
+    move(at.topLeft());
   }
 
   const PageSet& m_pages;

@@ -44,7 +44,8 @@ void Window::focusFirstControl() {
       while (t->focusProxy()) t = t->focusProxy();
       if (!isAncestorOf(t) || !(t->focusPolicy() & Qt::TabFocus) || !t->isEnabled() || !t->isVisibleTo(this))
         continue;
-      if (qobject_cast<QTabBar*>(t)) continue;
+      // Nor onto a header's own scroll arrows, shown while it is laid out.
+      if (qobject_cast<QTabBar*>(t) || qobject_cast<QTabBar*>(t->parentWidget())) continue;
       if (auto* e = qobject_cast<QLineEdit*>(t); editableOnly && e && e->isReadOnly()) continue;
       t->setFocus(Qt::TabFocusReason);
       return;

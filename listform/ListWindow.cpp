@@ -198,6 +198,8 @@ void ListWindow::build() {
   }
   if (actionsAfter == m_decl.buttons.size() && actionsAfter > 0) addActions();
   outer->addLayout(row);
+  for (const auto& [role, p] : m_buttons) p->installEventFilter(this);
+  for (QPushButton* p : m_actions) p->installEventFilter(this);
 
   m_menu = new QMenu(this);
   m_menu->setObjectName(QStringLiteral("ContextMenu"));
@@ -372,6 +374,23 @@ void ListWindow::exportList() {
 }
 
 bool ListWindow::eventFilter(QObject* o, QEvent* e) {
+  // On the list's buttons, Home, End, PgUp and PgDn move the highlight as
+  // on the list control, the focus staying on the button.
+  if (e->type() == QEvent::KeyPress && o != m_view && qobject_cast<QPushButton*>(o)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    const int page = std::max(1, shownRows() - 1);
+    const bool homeEnd = k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
+    if (homeEnd && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+      if (!m_model->isEmpty()) setCurrent(k->key() == Qt::Key_Home ? m_model->first() : m_model->last());
+      return true;
+    }
+    if ((k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown) && mods == Qt::NoModifier) {
+      if (!m_model->isEmpty()) moveBy(k->key() == Qt::Key_PageUp ? -page : page);
+      return true;
+    }
+    return Window::eventFilter(o, e);
+  }
   if (o != m_view || e->type() != QEvent::KeyPress) return Window::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);
   const auto mods = k->modifiers() & ~Qt::KeypadModifier;

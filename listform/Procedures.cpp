@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "desk/Fitting.h"
 #include "desk/Hosting.h"
 #include "desk/Window.h"
 #include "data/Workspace.h"
@@ -41,7 +42,7 @@ Procedure singleWindow(const char* windowName, Procedure open) {
 bool bringToFront(const QString& windowName) {
   if (QMdiArea* area = frameArea()) {
     for (QMdiSubWindow* s : area->subWindowList()) {
-      QWidget* w = s->widget();
+      QWidget* w = heldWindow(s);
       if (!w || w->objectName() != windowName) continue;
       if (auto* win = qobject_cast<Window*>(w); win && win->hasFinished()) continue;
       if (s->isMinimized()) s->showNormal();

@@ -16,6 +16,7 @@
 
 #include "data/Restore.h"
 #include "data/Workspace.h"
+#include "desk/Fitting.h"
 #include "desk/DialogUnits.h"
 #include "desk/Hosting.h"
 
@@ -222,11 +223,11 @@ void RestaurarCopia::runRestore() {
   // Every other window ends first: none may hold the data set meanwhile.
   if (QMdiArea* area = frameArea()) {
     for (QMdiSubWindow* s : area->subWindowList()) {
-      if (s->widget() != this) s->close();
+      if (heldWindow(s) != this) s->close();
     }
     QApplication::processEvents();
     for (QMdiSubWindow* s : area->subWindowList()) {
-      if (s->widget() != this && s->isVisible()) {
+      if (heldWindow(s) != this && s->isVisible()) {
         desk.tell(kCaption, QStringLiteral("Cierre las demás ventanas antes de restaurar la copia"));
         return;
       }

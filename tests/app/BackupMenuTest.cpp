@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "desk/Fitting.h"
 #include "data/Backup.h"
 #include "tests/app/FrameTest.h"
 #include "tests/support/Sample.h"
@@ -33,7 +34,7 @@ class BackupMenu : public test::FrameTest<> {
     frame->findChild<QAction*>(action)->trigger();
     QApplication::processEvents();
     QMdiSubWindow* s = frame->area()->activeSubWindow();
-    return s ? s->widget() : nullptr;
+    return heldWindow(s);
   }
 };
 

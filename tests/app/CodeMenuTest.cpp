@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "desk/Fitting.h"
 #include "tests/app/FrameTest.h"
 #include "listform/ListWindow.h"
 #include "app/MainFrame.h"
@@ -48,7 +49,7 @@ TEST_F(CodeMenuTest, eachEntryOpensItsMaintenanceListOnAWorkspaceOfItsOwn) {
     QAction* a = frame->findChild<QAction*>(QString::fromLatin1(c.action));
     ASSERT_NE(a, nullptr) << c.action;
     a->trigger();
-    auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* list = qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList().last()));
     ASSERT_NE(list, nullptr) << c.action;
     EXPECT_EQ(list->objectName(), QString::fromLatin1(c.window));
     EXPECT_EQ(list->decl().label, c.label);

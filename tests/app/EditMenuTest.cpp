@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "desk/Fitting.h"
 #include "listform/FormWindow.h"
 #include "tests/app/FrameTest.h"
 #include "listform/ListWindow.h"
@@ -32,10 +33,10 @@ class EditMenuTest : public test::FrameTest<> {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     frame->findChild<QAction*>("BROWSEEMPRESA")->trigger();
-    auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget());
+    auto* list = qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList()[0]));
     ASSERT_NE(list, nullptr);
     list->insert();
-    form = qobject_cast<FormWindow*>(frame->area()->activeSubWindow()->widget());
+    form = qobject_cast<FormWindow*>(heldWindow(frame->area()->activeSubWindow()));
     ASSERT_NE(form, nullptr);
   }
   // Chooses the `index`th item of "&Edición", opened from the keyboard

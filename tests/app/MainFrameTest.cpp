@@ -1,3 +1,4 @@
+#include "desk/Fitting.h"
 #include "app/MainFrame.h"
 
 #include <QDir>
@@ -152,7 +153,7 @@ TEST_F(MainFrameTest, EachAboutChoiceOpensOneMoreWindow) {
   action("AYUDAACERCADE")->trigger();
   int about = 0;
   for (QMdiSubWindow* s : frame->area()->subWindowList())
-    if (s->widget()->objectName() == "AcercaDe") ++about;
+    if (heldWindow(s)->objectName() == "AcercaDe") ++about;
   EXPECT_EQ(about, 2);
 }
 
@@ -188,15 +189,15 @@ TEST_F(MainFrameTest, MenuListsGetWorkspacesOfTheirOwnAndFormsAreChildWindows) {
   action("BROWSEEMPRESA")->trigger();
   auto subs = frame->area()->subWindowList();
   ASSERT_EQ(subs.size(), 2);
-  auto* a = qobject_cast<ListWindow*>(subs[0]->widget());
-  auto* b = qobject_cast<ListWindow*>(subs[1]->widget());
+  auto* a = qobject_cast<ListWindow*>(heldWindow(subs[0]));
+  auto* b = qobject_cast<ListWindow*>(heldWindow(subs[1]));
   ASSERT_TRUE(a && b);
   EXPECT_NE(&a->workspace(), &b->workspace());
   EXPECT_NE(&a->workspace(), &frame->workspace());
 
   a->insert();
   ASSERT_EQ(windows(), 3);
-  auto* form = qobject_cast<FormWindow*>(frame->area()->subWindowList().last()->widget());
+  auto* form = qobject_cast<FormWindow*>(heldWindow(frame->area()->subWindowList().last()));
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->isModalHosted());
   EXPECT_EQ(&form->workspace(), &a->workspace());
@@ -219,7 +220,7 @@ TEST_F(MainFrameTest, TheFocusedListShowsItsStatusText) {
   start();
   frame->activateWindow();
   action("BROWSEEMPRESA")->trigger();
-  auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget());
+  auto* list = qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList()[0]));
   list->view()->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(frame->statusBar()->currentMessage(), "Browsing the Empresa file");
@@ -229,7 +230,7 @@ TEST_F(MainFrameTest, ClosingTheFrameClosesEveryWindow) {
   start();
   action("BROWSEEMPRESA")->trigger();
   action("UTILESIMPORTAR")->trigger();
-  qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget())->insert();
+  qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList()[0]))->insert();
   ASSERT_EQ(windows(), 3);
   frame->close();
   EXPECT_EQ(windows(), 0);
@@ -241,7 +242,7 @@ TEST_F(MainFrameTest, ClosingTheFrameClosesEveryWindow) {
 TEST_F(MainFrameTest, TheFrameStaysWhileALookUpWaitsForItsAnswer) {
   start();
   action("BROWSEEMPRESA")->trigger();
-  auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList()[0]->widget());
+  auto* list = qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList()[0]));
   ASSERT_NE(list, nullptr);
   list->view()->setFocus();
   bool closedWhileWaiting = true;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "desk/Fitting.h"
 #include "tests/app/FrameTest.h"
 
 namespace vt {
@@ -39,7 +40,7 @@ class MenuKeysTest : public test::FrameTest<> {
   QString windowsShown() {
     QApplication::processEvents();
     QStringList out;
-    for (QMdiSubWindow* s : frame->area()->subWindowList()) out << s->widget()->objectName();
+    for (QMdiSubWindow* s : frame->area()->subWindowList()) out << heldWindow(s)->objectName();
     return out.join(u' ');
   }
 };

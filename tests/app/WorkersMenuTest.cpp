@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "desk/Fitting.h"
 #include "listform/FormWindow.h"
 #include "listform/ListWindow.h"
 #include "app/MainFrame.h"
@@ -23,14 +24,14 @@ TEST(WorkersMenu, TrabajadoresOpensTheWorkersListWhoseAgregaOpensTheWorkerForm) 
   auto frame = std::make_unique<MainFrame>(*startup, desk, dir.path());
   frame->open();
   frame->findChild<QAction*>(QStringLiteral("BROWSETRABAJADORES"))->trigger();
-  auto* list = qobject_cast<ListWindow*>(frame->area()->subWindowList().last()->widget());
+  auto* list = qobject_cast<ListWindow*>(heldWindow(frame->area()->subWindowList().last()));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->objectName(), "BrowseTrabajadores");
   EXPECT_EQ(list->decl().label, Label::Trabajadores);
   EXPECT_NE(&list->workspace(), &frame->workspace());
   EXPECT_EQ(list->workspace().procedure(), "Trabajadores");
   list->button(ButtonRole::Insert)->click();
-  auto* form = qobject_cast<FormWindow*>(frame->area()->subWindowList().last()->widget());
+  auto* form = qobject_cast<FormWindow*>(heldWindow(frame->area()->subWindowList().last()));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->objectName(), "FichaTrabajadores");
   EXPECT_EQ(form->windowTitle(), "Trabajadores");

@@ -1,6 +1,8 @@
 // Scrolling a list of any size to its ends and through it: Home and End,
 // the scroll bar's thumb, on a large file read a page at a time and on a
 // small one held whole.
+#include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <cstdio>
 #include <functional>
@@ -67,10 +69,14 @@ class ListScrollTest : public ::testing::TestWithParam<int> {
     const auto& k = keys();
     return std::lower_bound(k.begin(), k.end(), highlighted()) - k.begin();
   }
-  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    w->view()->setFocus();
-    QTest::keyClick(w->view(), k, m);
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { keyOn(w->view(), k, m); }
+  // The key pressed with the focus on `control` of the list window.
+  void keyOn(QWidget* control, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    control->setFocus();
+    QTest::keyClick(control, k, m);
+    EXPECT_EQ(QApplication::focusWidget(), control) << "the focus stays where it was";
   }
+  QWidget* button(ButtonRole r) const { return w->button(r); }
   // The thumb dragged to `value` and let go.
   void drag(int value) {
     QScrollBar* bar = w->thumb();
@@ -96,6 +102,12 @@ TEST_P(ListScrollTest, KeysAndTheThumbsEndsReachTheFirstAndTheLastRecord) {
       {"Ctrl+Home", [](ListScrollTest& t) { t.key(Qt::Key_Home, Qt::ControlModifier); }, false},
       {"End", [](ListScrollTest& t) { t.key(Qt::Key_End); }, true},
       {"Home", [](ListScrollTest& t) { t.key(Qt::Key_Home); }, false},
+      {"End on Salir", [](ListScrollTest& t) { t.keyOn(t.button(ButtonRole::Close), Qt::Key_End); }, true},
+      {"Home on Agrega", [](ListScrollTest& t) { t.keyOn(t.button(ButtonRole::Insert), Qt::Key_Home); }, false},
+      {"Ctrl+End on Cambia",
+       [](ListScrollTest& t) { t.keyOn(t.button(ButtonRole::Change), Qt::Key_End, Qt::ControlModifier); }, true},
+      {"Ctrl+Home on Exportar",
+       [](ListScrollTest& t) { t.keyOn(t.button(ButtonRole::Export), Qt::Key_Home, Qt::ControlModifier); }, false},
       {"thumb to the bottom", [](ListScrollTest& t) { t.drag(t.w->thumb()->maximum()); }, true},
       {"thumb to the top", [](ListScrollTest& t) { t.drag(t.w->thumb()->minimum()); }, false},
       {"bar's bottom end",
@@ -156,6 +168,24 @@ TEST_P(ListScrollTest, TheThumbFollowsTheHighlightInOrderAndDraggedLandsNearItsP
     EXPECT_GT(rank(), n - 1 - ListModel::kPage);
     EXPECT_LT(bar->value(), bar->maximum());
   }
+}
+
+TEST_P(ListScrollTest, PgDnAndPgUpOnAButtonMoveAPageOfRecordsPastTheRowsHeld) {
+  const int n = GetParam();
+  const int held = w->model().rowCount();
+  key(Qt::Key_Home);
+  QWidget* salir = button(ButtonRole::Close);
+  keyOn(salir, Qt::Key_PageDown);
+  const long page = rank();
+  ASSERT_GT(page, 1);
+  long expected = page;
+  while (expected < held + page && expected < n - 1) {
+    keyOn(salir, Qt::Key_PageDown);
+    expected = std::min<long>(expected + page, n - 1);
+    ASSERT_EQ(rank(), expected);
+  }
+  keyOn(button(ButtonRole::Insert), Qt::Key_PageUp);
+  EXPECT_EQ(rank(), expected - page);
 }
 
 TEST_P(ListScrollTest, TheWheelStillReadsOnPastTheRowsHeld) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "desk/Fitting.h"
 #include "data/Contribution.h"
 #include "listform/FormWindow.h"
 #include "desk/Hosting.h"
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     frame->activateWindow();
     shot("01-frame");
     frame->findChild<QAction*>("BROWSEEMPRESA")->trigger();
-    auto* list = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* list = qobject_cast<vt::ListWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     list->parentWidget()->move(20, 20);
     list->view()->setFocus();
     QTest::keyClick(list->view(), Qt::Key_Down);
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
     QTest::keyClicks(list->view(), "p");
     shot("03-companies-by-name-locator-p");
     QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
-    auto* form = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* form = qobject_cast<vt::FormWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     form->parentWidget()->move(380, 140);
     form->control("EMP:NOMBRE")->setFocus();
     shot("04-company-form");
@@ -219,21 +220,21 @@ int main(int argc, char** argv) {
     shot("05-grouped-headers");
     // The workers list, a worker with its companies, the link form.
     frame->findChild<QAction*>("BROWSETRABAJADORES")->trigger();
-    auto* workers = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* workers = qobject_cast<vt::ListWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     workers->parentWidget()->move(10, 10);
     workers->parentWidget()->resize(1060, 420);
     workers->view()->setFocus();
     QTest::keyClick(workers->view(), Qt::Key_Down);
     shot("07-workers");
     QTest::keyClick(workers->view(), Qt::Key_Return, Qt::ControlModifier);
-    auto* worker = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* worker = qobject_cast<vt::FormWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     worker->parentWidget()->move(60, 20);
     worker->control("TRA:APELLIDO1")->setFocus();
     shot("08-worker-form");
     vt::ListWindow* links = worker->innerList("BROWSETRABEMPRE");
     links->setCurrent(0);
     links->change();
-    auto* link = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* link = qobject_cast<vt::FormWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     link->parentWidget()->move(330, 300);
     link->control("TEM:INGRESO")->setFocus();
     shot("09-link-form");
@@ -246,19 +247,19 @@ int main(int argc, char** argv) {
     frame->area()->subWindowList().last()->move(40, 430);
     shot("06-about-and-import");
     frame->findChild<QAction*>("BROWSEDECLARACION")->trigger();
-    auto* decl = qobject_cast<vt::ListWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* decl = qobject_cast<vt::ListWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     decl->parentWidget()->move(30, 60);
     decl->view()->setFocus();
     QTest::keyClick(decl->view(), Qt::Key_Down);
     shot("10-declarations");
     QTest::keyClick(decl->view(), Qt::Key_Return, Qt::ControlModifier);
-    auto* ficha = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* ficha = qobject_cast<vt::FormWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     ficha->parentWidget()->move(40, 10);
     shot("11-declaration-form");
     vt::ListWindow* lines = ficha->innerList(QStringLiteral("LINES"));
     lines->setCurrent(1);
     lines->change();
-    auto* line = qobject_cast<vt::FormWindow*>(frame->area()->subWindowList().last()->widget());
+    auto* line = qobject_cast<vt::FormWindow*>(vt::heldWindow(frame->area()->subWindowList().last()));
     line->parentWidget()->move(120, 20);
     shot("12-line-form");
     // The whole form, also where it reaches past the screen.

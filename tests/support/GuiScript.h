@@ -70,4 +70,17 @@ W* shownWindow(const QString& name) {
   return nullptr;
 }
 
+// Whether all of `control` shows on its window: inside each of its
+// parents up to the top-level one (a sub-window, a scroll area, the
+// frame's area), and not hidden.
+inline bool inSight(const QWidget* control) {
+  if (!control || !control->isVisible()) return false;
+  QRect r = control->rect();
+  for (const QWidget* w = control; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+    r.translate(w->pos());
+    if (!w->parentWidget()->rect().contains(r)) return false;
+  }
+  return true;
+}
+
 }  // namespace vt::test

@@ -1,5 +1,6 @@
 // The declarations list, its actions and the month prompt, through the
 // real windows with a scripted desk.
+#include "desk/Fitting.h"
 #include "windows/BrowseDeclaracion.h"
 
 #include "data/Contribution.h"
@@ -541,7 +542,7 @@ TEST(BrowseDeclaracionFrame, TheMenuEntryKeepsOneWindowAndBringsItBack) {
     frame.findChild<QAction*>("AYUDAACERCADE")->trigger();
     ASSERT_EQ(frame.area()->subWindowList().size(), 2);
     QMdiSubWindow* list = frame.area()->subWindowList()[0];
-    ASSERT_EQ(list->widget()->objectName(), "BrowseDeclaracion");
+    ASSERT_EQ(heldWindow(list)->objectName(), "BrowseDeclaracion");
     list->showMinimized();
     frame.area()->setActiveSubWindow(frame.area()->subWindowList()[1]);
     entry->trigger();

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -481,6 +484,33 @@ TEST_F(FichaDeclaracionTest, TheTwoCompaniesStandSideBySideAndTheFormFitsTheFram
   EXPECT_LE(designed.height(), 680);
   QWidget* ok = f->control("OK");
   EXPECT_TRUE(f->rect().contains(ok->mapTo(f.get(), ok->rect().bottomRight())));
+  f->cancel();
+}
+
+TEST_F(FichaDeclaracionTest, HomeAndEndOnTheLinesButtonsMoveInTheLinesButNotFromAnEntry) {
+  const Declaracion d = storeJanuary();
+  ASSERT_TRUE(sample::store(*ws, Label::DeclaraTra, sample::line(d, workers[1], 300, 1.5)));
+  auto f = openStored(d);
+  QApplication::processEvents();
+  ListWindow* lines = f->innerList(QStringLiteral("LINES"));
+  ASSERT_EQ(lines->model().rowCount(), 2);
+  lines->setCurrent(0);
+  // End in one of the form's entries stays in the entry.
+  auto* month = qobject_cast<QLineEdit*>(f->control("DEC:MES"));
+  ASSERT_NE(month, nullptr);
+  month->setFocus();
+  month->setCursorPosition(0);
+  QTest::keyClick(month, Qt::Key_End);
+  EXPECT_EQ(month->cursorPosition(), month->text().size());
+  EXPECT_EQ(lines->current(), 0);
+  // On the list's "Agrega" End goes to the last line, Home to the first.
+  QWidget* agrega = lines->button(ButtonRole::Insert);
+  agrega->setFocus();
+  QTest::keyClick(agrega, Qt::Key_End);
+  EXPECT_EQ(lines->current(), 1);
+  QTest::keyClick(agrega, Qt::Key_Home);
+  EXPECT_EQ(lines->current(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), agrega);
   f->cancel();
 }
 
