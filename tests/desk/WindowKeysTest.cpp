@@ -165,7 +165,6 @@ TEST(WindowKeys, TheControlThatHadTheFocusHasItBackAfterAModalWindow) {
   }
 }
 
-
 TEST(WindowKeys, OpensOnTheFirstEntryThatTakesTypingPastReadOnlyOnes) {
   for (const bool allReadOnly : {false, true}) {
     SCOPED_TRACE(allReadOnly);
@@ -184,6 +183,21 @@ TEST(WindowKeys, OpensOnTheFirstEntryThatTakesTypingPastReadOnlyOnes) {
     // Without any entry to type in, the first control has the focus.
     EXPECT_EQ(focused, allReadOnly ? s.first : editable);
   }
+}
+
+TEST(WindowKeys, OpensOnItsFirstEntryNotOnTheScrollArrowsOfATooNarrowTabHeader) {
+  Sample s;
+  auto* tabs = s.w->findChild<QTabWidget*>();
+  for (int i = 0; i < 12; ++i) tabs->addTab(new QWidget(tabs), QStringLiteral("Hoja numero %1").arg(i));
+  QWidget* focused = nullptr;
+  bool arrowsShown = false;
+  drive(Host::Alone, s, [&] {
+    for (QWidget* b : tabs->tabBar()->findChildren<QWidget*>()) arrowsShown = arrowsShown || b->isVisible();
+    focused = QApplication::focusWidget();
+    s.w->finish(Response::Completed);
+  });
+  ASSERT_TRUE(arrowsShown);
+  EXPECT_EQ(focused, s.first);
 }
 
 }  // namespace
