@@ -294,9 +294,17 @@ class PostgresStore final : public RecordStore {
     return QStringLiteral("CREATE OR REPLACE FUNCTION ") + blanksFunction(d) +
            QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $vt$BEGIN ") + body + QStringLiteral("RETURN NEW; END$vt$");
   }
+  // The trigger runs its function only for a row that holds a NULL: the
+  // program's own writes never do, and cost no call.
   QString blanksDdl(const LabelDef& d) const {
-    return blanksFunctionDdl(d) + QStringLiteral("; CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON ") + schema() + u'.' +
-           q(d.table) + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + blanksFunction(d) + QStringLiteral("()");
+    QString anyNull;
+    for (const FieldDef& f : *d.fields)
+      anyNull += (anyNull.isEmpty() ? QString() : QStringLiteral(" OR ")) + QStringLiteral("NEW.") + q(f.name) +
+                 QStringLiteral(" IS NULL");
+    return blanksFunctionDdl(d) + QStringLiteral("; DROP TRIGGER IF EXISTS blanks ON ") + schema() + u'.' + q(d.table) +
+           QStringLiteral("; CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON ") + schema() + u'.' + q(d.table) +
+           QStringLiteral(" FOR EACH ROW WHEN (") + anyNull + QStringLiteral(") EXECUTE FUNCTION ") + blanksFunction(d) +
+           QStringLiteral("()");
   }
 
   // ---- transactions ----
@@ -445,6 +453,8 @@ class PostgresStore final : public RecordStore {
     QByteArray oid;
     bool canWrite = false;
     bool engine = false;
+    bool plainBlanks = false;  // its blanks trigger runs for every row
+    bool owned = false;        // the role may change the table
   };
 
   Status tableInfo(DiskFile f, TableInfo& t) {
@@ -457,7 +467,9 @@ class PostgresStore final : public RecordStore {
           return QStringLiteral(
               "SELECT c.oid, pg_catalog.has_table_privilege(c.oid, 'INSERT') AND "
               "pg_catalog.has_table_privilege(c.oid, 'UPDATE') AND pg_catalog.has_table_privilege(c.oid, 'DELETE'), "
-              "EXISTS(SELECT 1 FROM pg_catalog.pg_class e WHERE e.relnamespace = n.oid AND e.relname = 'vt_engine') "
+              "EXISTS(SELECT 1 FROM pg_catalog.pg_class e WHERE e.relnamespace = n.oid AND e.relname = 'vt_engine'), "
+              "EXISTS(SELECT 1 FROM pg_catalog.pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = 'blanks' "
+              "AND g.tgqual IS NULL), pg_catalog.pg_has_role(c.relowner, 'USAGE') "
               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
               "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')");
         },
@@ -469,6 +481,8 @@ class PostgresStore final : public RecordStore {
     t.oid = r.bytes(0, 0);
     t.canWrite = r.isTrue(0, 1);
     t.engine = r.isTrue(0, 2);
+    t.plainBlanks = r.isTrue(0, 3);
+    t.owned = r.isTrue(0, 4);
     return {};
   }
 
@@ -564,6 +578,16 @@ class PostgresStore final : public RecordStore {
       if (!s) return s;
     }
     m_stored.insert(int(f), stored);
+    if (t.plainBlanks && t.owned && !readOnly && m_depth == 0 && m_reading == 0) {
+      // The trigger of a table made by an earlier version calls its
+      // function for every row written; it is made anew to call it only
+      // for a row that holds a NULL. Left as it is for now when the change
+      // cannot be made at once (another station writing or reading it).
+      if (beginOuter(50)) {
+        if (exec(blanksDdl(d))) (void)endOuter();
+        else rollback();
+      }
+    }
     return checkIndexes(f, t);
   }
 
@@ -576,7 +600,7 @@ class PostgresStore final : public RecordStore {
     const SqlBuilder sql = builder(f, d.fieldCount());
     Status s;
     for (int i = stored; s && i < d.fieldCount(); ++i) s = exec(sql.addColumn(i));
-    if (s) s = exec(blanksFunctionDdl(d));
+    if (s) s = exec(blanksDdl(d));
     if (s && hasEngineRows) s = writeEngineRows(d, /*layoutOnly=*/true);
     forget(f);
     return s;
@@ -651,7 +675,6 @@ class PostgresStore final : public RecordStore {
     }
     Status s = exec(QStringLiteral("UPDATE ") + from(f) + QStringLiteral(" SET ") + set);
     if (s) s = exec(QStringLiteral("ALTER TABLE ") + from(f) + u' ' + alter);
-    if (s) s = exec(QStringLiteral("DROP TRIGGER IF EXISTS blanks ON ") + from(f));
     if (s) s = exec(blanksDdl(d));
     forget(f);
     return s;
@@ -1140,7 +1163,9 @@ class PostgresStore final : public RecordStore {
           copyField(chunk, d.field(i), records[r]);
         }
         chunk += '\n';
-        if (chunk.size() >= (1 << 20)) {
+        // Sent as it is made, so that the server stores while the rest is
+        // made.
+        if (chunk.size() >= (1 << 16)) {
           sent = PQputCopyData(m_conn, chunk.data(), int(chunk.size())) == 1;
           chunk.clear();
         }
@@ -1187,12 +1212,24 @@ class PostgresStore final : public RecordStore {
   // A field as COPY's text format takes it: a backslash, a tab and the
   // line ends escaped.
   static void copyField(std::string& out, const FieldDef& f, const char* record) {
-    Params one;
-    bindField(one, f, record);
-    const std::string& v = one.values[0];
-    if (f.type != FieldType::String) {
-      out += v;
-      return;
+    std::string_view v;
+    std::string converted;
+    switch (f.type) {
+      case FieldType::String: {
+        v = fieldText(record, f);
+        if (!isAscii(v)) {
+          converted = fromCp1252(v).toStdString();
+          v = converted;
+        }
+        break;
+      }
+      case FieldType::Real: out += realText(fieldReal(record, f)); return;
+      default: {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, fieldInt(record, f));
+        out.append(digits, r.ptr);
+        return;
+      }
     }
     for (char c : v) {
       switch (c) {

@@ -620,7 +620,13 @@ void storeWorkersWithout(test::TestFolder& t, const char* column, bool keepLayou
     ASSERT_TRUE(addWorker(*ws, 1, "DO", "222", "Gomez", "Luis"));
   }
   const LabelDef& d = labelDef(Label::Trabajadores);
-  outside(t, "Trabaj2.tps", std::string("ALTER TABLE \"Trabajadores\" DROP COLUMN \"") + column + "\"");
+  // On a server, with the trigger as earlier versions made it, which
+  // names no column.
+  const std::string plainTrigger =
+      t.onServer() ? "DROP TRIGGER blanks ON \"Trabajadores\"; CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON "
+                     "\"Trabajadores\" FOR EACH ROW EXECUTE FUNCTION \"Trabajadores.blanks\"(); "
+                   : "";
+  outside(t, "Trabaj2.tps", plainTrigger + "ALTER TABLE \"Trabajadores\" DROP COLUMN \"" + column + "\"");
   if (keepLayout) return;
   const std::string layout = layoutSignature(d, d.fieldCount() - 1).toStdString();
   outside(t, "Trabaj2.tps",

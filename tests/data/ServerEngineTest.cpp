@@ -174,6 +174,36 @@ TEST(ServerEngine, keysIndexedAsEarlierVersionsFoldTextsAreUsedAsTheyStand) {
   }
 }
 
+// The trigger that stores a NULL as blank or 0 runs its function only for
+// a row holding a NULL; one an earlier version made for every row is made
+// so when the table is opened for writing.
+TEST(ServerEngine, theBlanksTriggerRunsOnlyForARowHoldingANull) {
+  test::TestFolder t(test::Engine::Server);
+  {
+    auto ws = t.workspace();
+    addCompany(*ws, "1", "1", "alfa");
+  }
+  test::ServerClient c(t.server->serverUri());
+  const std::string table = t.server->table("Empresa");
+  const std::string qual = "SELECT tgqual IS NOT NULL FROM pg_catalog.pg_trigger WHERE tgname = 'blanks' AND tgrelid = '" +
+                           table + "'::regclass";
+  EXPECT_EQ("t", c.one(qual));
+  ASSERT_TRUE(c.exec("DROP TRIGGER blanks ON " + table + "; CREATE TRIGGER blanks BEFORE INSERT OR UPDATE ON " + table +
+                     " FOR EACH ROW EXECUTE FUNCTION \"" + t.server->name().toStdString() + "\".\"Empresa.blanks\"()"));
+  ASSERT_EQ("f", c.one(qual));
+  {
+    auto ws = t.workspace();
+    ASSERT_TRUE(ws->open(Label::Empresa));
+    EXPECT_TRUE(t.desk.lines().isEmpty()) << t.desk.lines().join('\n').toStdString();
+  }
+  EXPECT_EQ("t", c.one(qual));
+  ASSERT_TRUE(c.exec("INSERT INTO " + table + "(\"BPS\", \"RUT\", \"NOMBRE\") VALUES ('2', '2', NULL)"));
+  ASSERT_TRUE(c.exec("UPDATE " + table + " SET \"DIRECCION\" = NULL WHERE \"BPS\" = '1'"));
+  EXPECT_EQ("0", c.one("SELECT count(*) FROM " + table + " WHERE \"NOMBRE\" IS NULL OR \"DIRECCION\" IS NULL"));
+  auto ws = t.workspace();
+  EXPECT_EQ((std::vector<std::string>{"", "alfa"}), names(*ws));
+}
+
 TEST(ServerEngine, aKeyThatCannotBeRebuiltFailsTheOpenAndKeepsTheRecords) {
   test::TestFolder t(test::Engine::Server);
   {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -90,6 +91,12 @@ TEST_P(TenStations, addingAtOnceAllSucceedEachInItsTurnAsOneAfterAnother) {
   const QString files = payrollFiles().path();
   test::TestFolder t(GetParam());
   prepare(t, files);
+  // Another writer holds the data set's writer lock while the stations
+  // start, so that each of them meets it, whatever their speed.
+  auto holder = t.workspace();
+  for (int i = 0; i < kLabelCount; ++i) ASSERT_TRUE(holder->open(Label(i)));  // every file made
+  auto held = std::make_unique<Transaction>(*holder, std::initializer_list<Label>{Label::DeclaraTra}, 1, true);
+  ASSERT_TRUE(held->ok()) << held->status().text.toStdString();
   // On a server every station has a folder of its own naming the data
   // set; on the embedded engine they share the one folder.
   std::vector<std::unique_ptr<QTemporaryDir>> folders;
@@ -105,18 +112,32 @@ TEST_P(TenStations, addingAtOnceAllSucceedEachInItsTurnAsOneAfterAnother) {
     p->start(QStringLiteral(VANTU_TOOL), QStringList{QStringLiteral("--dir"), folder} + addLinesArgs(files, m));
     stations.push_back(std::move(p));
   }
-  int waited = 0;
+  // What each station has said so far, read as it comes so that none is
+  // held by a full pipe.
+  std::vector<QString> err(kStations);
+  auto waiting = [&] {
+    int n = 0;
+    for (int i = 0; i < kStations; ++i) {
+      QProcess& p = *stations[size_t(i)];
+      p.waitForReadyRead(5);
+      err[size_t(i)] += QString::fromUtf8(p.readAllStandardError());
+      n += err[size_t(i)].contains(waitingText());
+    }
+    return n;
+  };
+  QDeadlineTimer deadline(120000);
+  while (waiting() < kStations && !deadline.hasExpired()) {
+  }
+  EXPECT_EQ(kStations, waiting()) << err[0].toStdString();
+  ASSERT_TRUE(held->commit());
+  held.reset();
+  holder.reset();
   for (int i = 0; i < kStations; ++i) {
     QProcess& p = *stations[size_t(i)];
-    ASSERT_TRUE(p.waitForFinished(120000)) << "station " << i;
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(0, p.exitCode()) << "station " << i << ": " << p.readAllStandardOutput().toStdString() << err.toStdString();
-    if (err.contains(waitingText())) ++waited;
-  }
-  RecordProperty("waited", waited);
-  // A server write holds the lock long enough that ten at once wait.
-  if (t.onServer()) {
-    EXPECT_GT(waited, 0);
+    ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000)) << "station " << i;
+    err[size_t(i)] += QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(0, p.exitCode()) << "station " << i << ": " << p.readAllStandardOutput().toStdString()
+                               << err[size_t(i)].toStdString();
   }
   EXPECT_EQ(serialDumps(files), dumps(t.path()));
 }
