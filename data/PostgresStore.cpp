@@ -1111,7 +1111,9 @@ class PostgresStore final : public RecordStore {
       // no value: one row read says so. Where a duplicate fails the batch,
       // the key's own index refuses it.
       bool empty = false;
-      if (!duplicateFails) {
+      bool anyUnique = false;
+      for (int i = 0; i < d.keyCount(); ++i) anyUnique = anyUnique || d.key(KeyNo{i}).unique();
+      if (!duplicateFails && anyUnique) {
         if (Status s = isEmpty(f, empty); !s) return s;
       }
       for (int i = 0; i < d.keyCount() && !duplicateFails; ++i) {
