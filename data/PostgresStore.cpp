@@ -112,9 +112,10 @@ struct Params {
 std::string realText(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  // The shortest digits that read back as the same double.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", x);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
 }
 
 // A status whose text is the message the user reads.
@@ -1111,7 +1112,9 @@ class PostgresStore final : public RecordStore {
       // no value: one row read says so. Where a duplicate fails the batch,
       // the key's own index refuses it.
       bool empty = false;
-      if (!duplicateFails) {
+      bool anyUnique = false;
+      for (int i = 0; i < d.keyCount(); ++i) anyUnique = anyUnique || d.key(KeyNo{i}).unique();
+      if (!duplicateFails && anyUnique) {
         if (Status s = isEmpty(f, empty); !s) return s;
       }
       for (int i = 0; i < d.keyCount() && !duplicateFails; ++i) {
@@ -1230,6 +1233,10 @@ class PostgresStore final : public RecordStore {
         out.append(digits, r.ptr);
         return;
       }
+    }
+    if (v.find_first_of("\\\t\n\r") == std::string_view::npos) {
+      out += v;
+      return;
     }
     for (char c : v) {
       switch (c) {

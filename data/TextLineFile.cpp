@@ -283,6 +283,15 @@ Status TextLineFile::flush() {
   if (m_out.empty()) return m_writeFailed ? m_firstFailure : Status{};
   if (m_fd < 0) return makeStatus(err::NotOpen);
   const Status s = writeAll(m_out.data(), m_out.size());
+#ifdef __linux__
+  // A replacement is synced whole before it takes the name: its pages go
+  // to the disk from now on, so that the sync at the end finds little
+  // left to write. Only a start; what it does not do the sync does.
+  if (s && !m_temp.isEmpty()) {
+    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+    if (end > 0) ::sync_file_range(m_fd, end - off_t(m_out.size()), off_t(m_out.size()), SYNC_FILE_RANGE_WRITE);
+  }
+#endif
   m_out.clear();
   m_inPos = m_inEnd = 0;
   if (!s) {
