@@ -79,20 +79,6 @@ Status LinesAndWorkers::fill() {
   return {};
 }
 
-Status LinesAndWorkers::next(LineAndWorker& out) {
-  if (!m_failed) return m_failed;
-  if (m_at >= m_batch.size()) {
-    if (m_ended) return makeStatus(err::NoRecord);
-    if (Status s = fill(); !s) {
-      m_failed = s;
-      return s;
-    }
-    if (m_batch.empty()) return makeStatus(err::NoRecord);
-  }
-  out = m_batch[m_at++];
-  return {};
-}
-
 Status LinesAndWorkers::nextBatch(std::vector<LineAndWorker>& out) {
   out.clear();
   if (!m_failed) return m_failed;

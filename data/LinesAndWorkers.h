@@ -31,14 +31,12 @@ class LinesAndWorkers {
  public:
   LinesAndWorkers(Workspace& ws, const Declaracion& d);
 
-  // The next line with its worker and link; err::NoRecord after the last.
-  // A read that fails gives its status (and so does every later call), and
-  // failedLabel() names the file it failed on.
-  Status next(LineAndWorker& out);
-  Label failedLabel() const { return m_failedLabel; }
   // The next batch of lines, each with its worker and link, in place of
-  // what `out` held; err::NoRecord after the last, as next() tells.
+  // what `out` held; err::NoRecord after the last. A read that fails gives
+  // its status (and so does every later call), and failedLabel() names the
+  // file it failed on.
   Status nextBatch(std::vector<LineAndWorker>& out);
+  Label failedLabel() const { return m_failedLabel; }
   // Whether every line has been handed out.
   bool atEnd() const { return m_ended && m_at >= m_batch.size(); }
 
