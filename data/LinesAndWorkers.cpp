@@ -10,8 +10,10 @@ namespace vt {
 namespace {
 
 // The first batch is small, so that a short declaration costs little; the
-// later ones grow to what one look-up query takes.
-constexpr size_t kMaxBatch = 2048;
+// later ones grow to what one look-up query takes, and no further: the file's
+// lines of a batch are made while the next is read, and what is left to
+// make once the last is read is one batch's work.
+constexpr size_t kMaxBatch = 1024;
 
 // The records found for `probes` into the entries' `R` members.
 template <class R>
