@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Text.h"
@@ -131,6 +134,62 @@ struct StoredValues {
   std::vector<std::string> values;
   std::vector<bool> null;
 };
+
+// A second thread for reading large results: each row is read into a
+// record of its own, so a result is read in two halves at once while the
+// server may already work on the next statement's turn.
+class HalfReader {
+ public:
+  ~HalfReader() {
+    if (!m_thread.joinable()) return;
+    {
+      std::lock_guard lock(m_mutex);
+      m_quit = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  // Runs `job` on the other thread; wait() waits for its end.
+  void start(std::function<void()> job) {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
+    {
+      std::lock_guard lock(m_mutex);
+      m_job = std::move(job);
+      m_done = false;
+    }
+    m_changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_done; });
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [&] { return m_quit || bool(m_job); });
+      if (m_quit) return;
+      std::function<void()> job = std::move(m_job);
+      m_job = nullptr;
+      lock.unlock();
+      job();
+      lock.lock();
+      m_done = true;
+      m_changed.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::function<void()> m_job;
+  bool m_done = true;
+  bool m_quit = false;
+  std::thread m_thread;
+};
+
+// Results of at least this many rows are read in two halves at once.
+constexpr int kHalvedRows = 256;
 
 class PostgresStore final : public RecordStore {
  public:
@@ -1060,13 +1119,19 @@ class PostgresStore final : public RecordStore {
     }
   }
 
-  static void readRows(const Result& res, const LabelDef& d, std::vector<Row>& out) {
+  void readRows(const Result& res, const LabelDef& d, std::vector<Row>& out) {
     const int n = res.rows();
-    out.reserve(out.size() + size_t(n));
-    for (int i = 0; i < n; ++i) {
-      out.emplace_back();
-      readRow(res, i, d, out.back());
+    const size_t first = out.size();
+    out.resize(first + size_t(n));
+    Row* rows = out.data() + first;
+    const int half = n >= kHalvedRows ? n / 2 : n;
+    if (half < n) {
+      m_halves.start([&res, &d, rows, half, n] {
+        for (int i = half; i < n; ++i) readRow(res, i, d, rows[i]);
+      });
     }
+    for (int i = 0; i < half; ++i) readRow(res, i, d, rows[i]);
+    if (half < n) m_halves.wait();
   }
 
   Status count(DiskFile f, int64_t& n) override {
@@ -1486,6 +1551,7 @@ class PostgresStore final : public RecordStore {
   QSet<int> m_readOnly;
   QSet<int> m_normalised;  // put in the program's form by this store
   QSet<int> m_translated;  // keys indexed as earlier versions fold texts
+  HalfReader m_halves;
   // How keyset reads have answered the probes of findEach, per file and key.
   struct RangeHits {
     int skip = 0;  // batches to go before the next try
