@@ -15,21 +15,23 @@ namespace {
 // make once the last is read is one batch's work.
 constexpr size_t kMaxBatch = 1024;
 
-// The records found for `probes` into the entries' `R` members.
+// The records found, rows[i] for batch[i], into the entries' `R` members.
 template <class R>
-Status lookUp(Workspace& ws, Label l, KeyNo key, const std::vector<R>& probes, std::vector<LineAndWorker>& batch,
-              R LineAndWorker::*member, bool LineAndWorker::*has, std::vector<Row>& rows) {
-  if (Status s = ws.open(l); !s) return s;
-  std::vector<const char*> records;
-  records.reserve(probes.size());
-  for (const R& p : probes) records.push_back(reinterpret_cast<const char*>(&p));
-  if (Status s = ws.store().findEach(labelDef(l).file, key, records, rows); !s) return s;
+void take(const std::vector<Row>& rows, std::vector<LineAndWorker>& batch, R LineAndWorker::*member,
+          bool LineAndWorker::*has) {
   for (size_t i = 0; i < batch.size() && i < rows.size(); ++i) {
     if (rows[i].rowid == 0 || rows[i].record.size() < sizeof(R)) continue;
     std::memcpy(reinterpret_cast<char*>(&(batch[i].*member)), rows[i].record.data(), sizeof(R));
     batch[i].*has = true;
   }
-  return {};
+}
+
+template <class R>
+std::vector<const char*> pointers(const std::vector<R>& probes) {
+  std::vector<const char*> records;
+  records.reserve(probes.size());
+  for (const R& p : probes) records.push_back(reinterpret_cast<const char*>(&p));
+  return records;
 }
 
 }  // namespace
@@ -66,18 +68,24 @@ Status LinesAndWorkers::fill() {
     links[i].DOCUMENTO = l.DOCUMENTO;
     links[i].BPS = l.BPS;
   }
-  if (Status s = lookUp(m_ws, Label::Trabajadores, Trabajadores::CLAVEPAISTIPODOCUMENTO, workers, m_batch,
-                        &LineAndWorker::worker, &LineAndWorker::hasWorker, m_rows);
-      !s) {
-    m_failedLabel = Label::Trabajadores;
+  // The workers and the links of the batch in one go.
+  for (Label l : {Label::Trabajadores, Label::TrabEmpre}) {
+    if (Status s = m_ws.open(l); !s) {
+      m_failedLabel = l;
+      return s;
+    }
+  }
+  const std::vector<const char*> workerKeys = pointers(workers), linkKeys = pointers(links);
+  const std::vector<RecordStore::EachRequest> requests = {
+      {labelDef(Label::Trabajadores).file, Trabajadores::CLAVEPAISTIPODOCUMENTO, &workerKeys, &m_workerRows},
+      {labelDef(Label::TrabEmpre).file, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, &linkKeys, &m_linkRows}};
+  size_t failed = 0;
+  if (Status s = m_ws.store().findEachTogether(requests, failed); !s) {
+    m_failedLabel = failed == 0 ? Label::Trabajadores : Label::TrabEmpre;
     return s;
   }
-  if (Status s = lookUp(m_ws, Label::TrabEmpre, TrabEmpre::CLAVEPAISTIPODOCUMENTOBPS, links, m_batch,
-                        &LineAndWorker::link, &LineAndWorker::hasLink, m_rows);
-      !s) {
-    m_failedLabel = Label::TrabEmpre;
-    return s;
-  }
+  take(m_workerRows, m_batch, &LineAndWorker::worker, &LineAndWorker::hasWorker);
+  take(m_linkRows, m_batch, &LineAndWorker::link, &LineAndWorker::hasLink);
   return {};
 }
 

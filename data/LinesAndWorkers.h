@@ -46,7 +46,8 @@ class LinesAndWorkers {
   Workspace& m_ws;
   DeclarationLines m_lines;
   std::vector<LineAndWorker> m_batch;
-  std::vector<Row> m_rows;  // what a look-up found, its buffers kept for the next
+  // What the look-ups found, their buffers kept for the next batch.
+  std::vector<Row> m_workerRows, m_linkRows;
   size_t m_at = 0;
   size_t m_size = 64;  // lines of the next batch, growing
   bool m_ended = false;

@@ -1039,18 +1039,34 @@ class PostgresStore final : public RecordStore {
   // prepared once per connection.
   template <class MakeSql>
   Result statement(DiskFile f, const std::string& what, const MakeSql& make, const Values& v) {
+    std::string id;
+    Params p;
+    Result refused;
+    if (!bound(f, what, make, v, id, p, refused)) return refused;
+    const auto ptrs = p.pointers();
+    return Result(PQexecPrepared(m_conn, id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0));
+  }
+
+  // A file's statement prepared (once per connection) and its parameters
+  // bound: `id` names it; false with the server's answer in `refused` when
+  // it could not be prepared.
+  template <class MakeSql>
+  bool bound(DiskFile f, const std::string& what, const MakeSql& make, const Values& v, std::string& id, Params& p,
+             Result& refused) {
     const LabelDef& d = fileDef(f);
-    const std::string id = sid(f, what);
+    id = sid(f, what);
     auto it = m_prepared.find(id);
     if (it == m_prepared.end()) {
       SqlStatement st = make(builder(f));
       std::vector<Oid> types;
-      for (const SqlParam& p : st.params) types.push_back(p.kind == SqlParam::Field ? oidOf(d.field(p.field)) : kInt8);
+      for (const SqlParam& sp : st.params) types.push_back(sp.kind == SqlParam::Field ? oidOf(d.field(sp.field)) : kInt8);
       Result r(PQprepare(m_conn, id.c_str(), st.text.toUtf8().constData(), int(types.size()), types.data()));
-      if (!r.ok()) return r;
+      if (!r.ok()) {
+        refused = std::move(r);
+        return false;
+      }
       it = m_prepared.emplace(id, std::move(st.params)).first;
     }
-    Params p;
     for (const SqlParam& sp : it->second) {
       switch (sp.kind) {
         case SqlParam::Field: {
@@ -1064,8 +1080,7 @@ class PostgresStore final : public RecordStore {
         case SqlParam::Limit: p.add(std::to_string(v.limit)); break;
       }
     }
-    const auto ptrs = p.pointers();
-    return Result(PQexecPrepared(m_conn, id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0));
+    return true;
   }
 
   // Reads row `i` of a result (rowid first, then the fields) leniently:
@@ -1383,65 +1398,153 @@ class PostgresStore final : public RecordStore {
   // probes it does not answer (all of them, while such reads have not paid
   // lately) go in one look-up query.
   Status findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out) override {
-    out.assign(records.size(), Row{});
-    if (records.empty()) return {};
-    if (Status r = ready(f); !r) return r;
-    const LabelDef& d = fileDef(f);
-    const KeyDef& k = d.key(key);
-    std::vector<size_t> rest;
-    RangeHits& hits = m_rangeHits[{int(f), key.index}];
-    if (hits.skip > 0) {
-      --hits.skip;
-      for (size_t i = 0; i < records.size(); ++i) rest.push_back(i);
-    } else {
-      std::vector<Row> rows;
-      if (Status s = keyset(f, key, Seek::AtOrAfter, records[0], 0, int(records.size()), rows); !s) return s;
-      // The rows come in key order, and the probes mostly do too: each
-      // probe is tried on the row after the last one matched, and the rows
-      // are hashed by their keys only when one is not there. A row that
-      // does not hold its stored values exactly is left to the server's
-      // comparison. A row goes to its first probe; another probe of the
-      // same key gets a copy.
-      std::unordered_map<std::string, size_t> first;
-      bool hashed = false;
-      std::vector<size_t> givenTo(rows.size(), SIZE_MAX);
-      // Row r of the read, where it stands now.
-      const auto row = [&](size_t r) -> const Row& { return givenTo[r] == SIZE_MAX ? rows[r] : out[givenTo[r]]; };
-      size_t next = 0, answered = 0;
-      for (size_t i = 0; i < records.size(); ++i) {
-        size_t j = SIZE_MAX;
-        if (next < rows.size() && !rows[next].stored && sameKeyValue(d, k, rows[next].record.data(), records[i])) {
-          j = next++;
-          // The row found is the first of its key; the others are passed.
-          while (next < rows.size() && sameKeyValue(d, k, rows[next].record.data(), records[i])) ++next;
-        } else {
-          if (!hashed) {
-            first.reserve(rows.size());
-            for (size_t r = 0; r < rows.size(); ++r) {
-              if (!row(r).stored) first.emplace(keyValueText(d, k, row(r).record.data()), r);
-            }
-            hashed = true;
-          }
-          const auto it = first.find(keyValueText(d, k, records[i]));
-          if (it != first.end()) j = it->second;
-        }
-        if (j == SIZE_MAX) {
-          rest.push_back(i);
-          continue;
-        }
-        if (givenTo[j] == SIZE_MAX) {
-          std::swap(out[i], rows[j]);
-          givenTo[j] = i;
-        } else {
-          out[i] = out[givenTo[j]];
-        }
-        ++answered;
+    size_t failed = 0;
+    return findEachTogether({EachRequest{f, key, &records, &out}}, failed);
+  }
+
+  // Each request's probes are first looked for among the rows of a range
+  // read from its first probe on (one read each, sent together in libpq's
+  // pipeline mode, so that the server reads the next while the rows of one
+  // are taken in), then those not found one keyed read each chunk.
+  Status findEachTogether(const std::vector<EachRequest>& requests, size_t& failed) override {
+    failed = 0;
+    std::vector<std::vector<size_t>> rest(requests.size());
+    // The range reads to send: the request, its statement and parameters.
+    struct RangeRead {
+      size_t request;
+      std::string id;
+      Params params;
+    };
+    std::vector<RangeRead> reads;
+    for (size_t q = 0; q < requests.size(); ++q) {
+      const EachRequest& r = requests[q];
+      failed = q;
+      r.out->assign(r.records->size(), Row{});
+      if (r.records->empty()) continue;
+      if (Status s = ready(r.file); !s) return s;
+      RangeHits& hits = m_rangeHits[{int(r.file), r.key.index}];
+      if (hits.skip > 0) {
+        --hits.skip;
+        for (size_t i = 0; i < r.records->size(); ++i) rest[q].push_back(i);
+        continue;
       }
-      // Reads that answer fewer than half their probes are set aside for a
-      // few batches, then tried again.
-      hits.skip = answered * 2 >= records.size() ? 0 : 4;
+      const KeyDef* k = &fileDef(r.file).key(r.key);
+      RangeRead read{q, {}, {}};
+      Result refused;
+      if (!bound(r.file, "ks_" + std::to_string(int(Seek::AtOrAfter)) + "_" + std::to_string(r.key.index),
+                 [&](const SqlBuilder& b) { return b.keyset(k, Seek::AtOrAfter); },
+                 {(*r.records)[0], 0, int(r.records->size()), nullptr}, read.id, read.params, refused))
+        return failure(refused);
+      reads.push_back(std::move(read));
     }
-    return lookUpEach(f, key, records, rest, out);
+    // The answers, in the order sent; the first failure is told once every
+    // answer is in.
+    std::vector<Result> answers(reads.size());
+    if (reads.size() == 1) {
+      const auto ptrs = reads[0].params.pointers();
+      answers[0] = Result(PQexecPrepared(m_conn, reads[0].id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0));
+    } else if (!reads.empty()) {
+      if (PQenterPipelineMode(m_conn) != 1) return failure(Result());
+      bool sent = true;
+      for (const RangeRead& read : reads) {
+        const auto ptrs = read.params.pointers();
+        sent = sent && PQsendQueryPrepared(m_conn, read.id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
+      }
+      sent = sent && PQpipelineSync(m_conn) == 1;
+      for (size_t i = 0; sent && i < reads.size(); ++i) {
+        answers[i] = Result(PQgetResult(m_conn));
+        if (!answers[i].r) break;
+        while (PGresult* more = PQgetResult(m_conn)) PQclear(more);  // the end of this answer
+        // Taken in while the server reads the next.
+        if (answers[i].ok()) takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
+      }
+      if (sent) {
+        Result sync(PQgetResult(m_conn));
+      }
+      if (PQexitPipelineMode(m_conn) != 1) {
+        for (size_t i = 0; i < answers.size(); ++i) {
+          if (!answers[i].ok()) {
+            failed = reads[i].request;
+            return failure(answers[i]);
+          }
+        }
+        return failure(Result());
+      }
+      for (size_t i = 0; i < answers.size(); ++i) {
+        if (!answers[i].ok()) {
+          failed = reads[i].request;
+          return failure(answers[i]);
+        }
+      }
+      reads.clear();  // taken in above
+    }
+    for (size_t i = 0; i < reads.size(); ++i) {
+      if (!answers[i].ok()) {
+        failed = reads[i].request;
+        return failure(answers[i]);
+      }
+      takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
+    }
+    for (size_t q = 0; q < requests.size(); ++q) {
+      failed = q;
+      const EachRequest& r = requests[q];
+      if (Status s = lookUpEach(r.file, r.key, *r.records, rest[q], *r.out); !s) return s;
+    }
+    return {};
+  }
+
+  // The rows of a range read matched to the request's probes: the rows come
+  // in key order, and the probes mostly do too, so each probe is tried on
+  // the row after the last one matched, and the rows are hashed by their
+  // keys only when one is not there. A row that does not hold its stored
+  // values exactly is left to the server's comparison. A row goes to its
+  // first probe; another probe of the same key gets a copy. The probes not
+  // found go to `rest`.
+  void takeRange(const EachRequest& r, const Result& res, std::vector<size_t>& rest) {
+    const LabelDef& d = fileDef(r.file);
+    const KeyDef& k = d.key(r.key);
+    const std::vector<const char*>& records = *r.records;
+    std::vector<Row>& out = *r.out;
+    std::vector<Row> rows;
+    readRows(res, d, rows);
+    std::unordered_map<std::string, size_t> first;
+    bool hashed = false;
+    std::vector<size_t> givenTo(rows.size(), SIZE_MAX);
+    // Row r of the read, where it stands now.
+    const auto row = [&](size_t i) -> const Row& { return givenTo[i] == SIZE_MAX ? rows[i] : out[givenTo[i]]; };
+    size_t next = 0, answered = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      size_t j = SIZE_MAX;
+      if (next < rows.size() && !rows[next].stored && sameKeyValue(d, k, rows[next].record.data(), records[i])) {
+        j = next++;
+        // The row found is the first of its key; the others are passed.
+        while (next < rows.size() && sameKeyValue(d, k, rows[next].record.data(), records[i])) ++next;
+      } else {
+        if (!hashed) {
+          first.reserve(rows.size());
+          for (size_t x = 0; x < rows.size(); ++x) {
+            if (!row(x).stored) first.emplace(keyValueText(d, k, row(x).record.data()), x);
+          }
+          hashed = true;
+        }
+        const auto it = first.find(keyValueText(d, k, records[i]));
+        if (it != first.end()) j = it->second;
+      }
+      if (j == SIZE_MAX) {
+        rest.push_back(i);
+        continue;
+      }
+      if (givenTo[j] == SIZE_MAX) {
+        std::swap(out[i], rows[j]);
+        givenTo[j] = i;
+      } else {
+        out[i] = out[givenTo[j]];
+      }
+      ++answered;
+    }
+    // Reads that answer fewer than half their probes are set aside for a
+    // few batches, then tried again.
+    m_rangeHits[{int(r.file), r.key.index}].skip = answered * 2 >= records.size() ? 0 : 4;
   }
 
   // The probes `which` of `records` in one query each kEachChunk: the key

@@ -42,6 +42,14 @@ Status RecordStore::insertMany(DiskFile f, const std::vector<const char*>& recor
   return {};
 }
 
+Status RecordStore::findEachTogether(const std::vector<EachRequest>& requests, size_t& failed) {
+  for (failed = 0; failed < requests.size(); ++failed) {
+    const EachRequest& r = requests[failed];
+    if (Status s = findEach(r.file, r.key, *r.records, *r.out); !s) return s;
+  }
+  return {};
+}
+
 Status RecordStore::findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out) {
   out.assign(records.size(), Row{});
   if (records.empty()) return {};

@@ -86,6 +86,16 @@ class RecordStore {
   // while the probes come in the key's order (as a declaration's workers
   // do), one keyed read each while they do not.
   virtual Status findEach(DiskFile f, KeyNo key, const std::vector<const char*>& records, std::vector<Row>& out);
+  // Several findEach() at once, each answered as findEach() answers it; a
+  // server is sent their reads together. `failed`, when the look-ups fail,
+  // is the one that did. By default one after the other.
+  struct EachRequest {
+    DiskFile file;
+    KeyNo key;
+    const std::vector<const char*>* records;
+    std::vector<Row>* out;
+  };
+  virtual Status findEachTogether(const std::vector<EachRequest>& requests, size_t& failed);
   virtual std::unique_ptr<Cursor> cursor(DiskFile f, KeyNo key) = 0;
 
   // Begins a write transaction over the files, waiting at most waitMs for

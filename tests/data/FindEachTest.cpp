@@ -72,4 +72,34 @@ TEST_P(FindEach, findsForEveryProbeWhatFindFinds) {
   std::vector<Row> none;
   EXPECT_TRUE(ws->store().findEach(file, Trabajadores::CLAVEPAISTIPODOCUMENTO, {}, none));
   EXPECT_TRUE(none.empty());
+
+  // Every case at once, the contiguous one twice and an empty one among
+  // them: each answered as alone, the range reads sent together.
+  const std::vector<Trabajadores>* probeSets[] = {&contiguous, &contiguous, &byDocument, &byName, nullptr};
+  const KeyNo keys[] = {Trabajadores::CLAVEPAISTIPODOCUMENTO, Trabajadores::CLAVEPAISTIPODOCUMENTO,
+                        Trabajadores::CLAVEPAISTIPODOCUMENTO, Trabajadores::CLAVEAPELLIDOSNOMBRES,
+                        Trabajadores::CLAVEPAISTIPODOCUMENTO};
+  const size_t n = std::size(keys);
+  std::vector<std::vector<const char*>> records(n);
+  std::vector<std::vector<Row>> together(n), alone(n);
+  std::vector<RecordStore::EachRequest> requests;
+  for (size_t c = 0; c < n; ++c) {
+    if (probeSets[c]) {
+      for (const Trabajadores& w : *probeSets[c]) records[c].push_back(reinterpret_cast<const char*>(&w));
+    }
+    ASSERT_TRUE(ws->store().findEach(file, keys[c], records[c], alone[c]));
+    requests.push_back({file, keys[c], &records[c], &together[c]});
+  }
+  // Probes in key order make the range read worth trying again.
+  std::vector<Row> again;
+  ASSERT_TRUE(ws->store().findEach(file, Trabajadores::CLAVEPAISTIPODOCUMENTO, records[0], again));
+  size_t failed = 99;
+  ASSERT_TRUE(ws->store().findEachTogether(requests, failed));
+  for (size_t c = 0; c < n; ++c) {
+    ASSERT_EQ(alone[c].size(), together[c].size()) << c;
+    for (size_t i = 0; i < alone[c].size(); ++i) {
+      EXPECT_EQ(alone[c][i].rowid, together[c][i].rowid) << c << " " << i;
+      EXPECT_EQ(alone[c][i].record, together[c][i].record) << c << " " << i;
+    }
+  }
 }

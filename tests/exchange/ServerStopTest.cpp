@@ -8,6 +8,7 @@
 #include "exchange/Importer.h"
 #include "tests/support/Sample.h"
 #include "data/DataSource.h"
+#include "data/RecordStore.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/ToolRun.h"
@@ -304,5 +305,54 @@ TEST(ServerStop, aLostConnectionIsSaidOneWayInReadsAndInGeneration) {
   for (const Message& m : t.desk.messages) {
     EXPECT_FALSE(m.text.contains(u'\n')) << m.text.toStdString();
     EXPECT_FALSE(m.text.contains(QStringLiteral("terminat"), Qt::CaseInsensitive)) << m.text.toStdString();
+  }
+}
+
+// The connection lost under look-ups sent together (a generation's workers
+// and links) is told the one way, every answer taken in, and the next
+// look-ups connect again and find what they found before.
+TEST(ServerStop, aConnectionLostUnderLookUpsSentTogetherIsSaidAndTheNextFind) {
+  test::TestFolder t(test::Engine::Server);
+  auto ws = t.workspace();
+  std::vector<Trabajadores> stored;
+  for (int i = 0; i < 600; ++i) stored.push_back(sample::worker(1, std::to_string(100000 + i).c_str()));
+  {
+    Transaction tx(*ws, {Label::Trabajadores}, 1);
+    for (const Trabajadores& w : stored) ASSERT_TRUE(sample::store(*ws, Label::Trabajadores, w));
+    ASSERT_TRUE(tx.commit());
+  }
+  std::vector<const char*> low, high;
+  for (int i = 0; i < 300; ++i) {
+    low.push_back(reinterpret_cast<const char*>(&stored[size_t(i)]));
+    high.push_back(reinterpret_cast<const char*>(&stored[size_t(i + 300)]));
+  }
+  const DiskFile file = labelDef(Label::Trabajadores).file;
+  const KeyNo key = Trabajadores::CLAVEPAISTIPODOCUMENTO;
+  auto lookUp = [&](std::vector<Row>& a, std::vector<Row>& b, size_t& failed) {
+    return ws->store().findEachTogether({{file, key, &low, &a}, {file, key, &high, &b}}, failed);
+  };
+  std::vector<Row> a, b;
+  size_t failed = 0;
+  ASSERT_TRUE(lookUp(a, b, failed));
+  ASSERT_EQ(300u, a.size());
+  for (size_t i = 0; i < 300; ++i) {
+    ASSERT_NE(0, a[i].rowid) << i;
+    ASSERT_NE(0, b[i].rowid) << i;
+  }
+
+  cutConnections(t);
+  std::vector<Row> lostA, lostB;
+  const Status s = lookUp(lostA, lostB, failed);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ((QStringLiteral("Se perdió la conexión con el servidor de datos ") + serverSource(t.server->uri()).serverName())
+                .toStdString(),
+            s.text.toStdString());
+  EXPECT_LT(failed, 2u);
+
+  std::vector<Row> againA, againB;
+  ASSERT_TRUE(lookUp(againA, againB, failed));
+  for (size_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(a[i].rowid, againA[i].rowid) << i;
+    EXPECT_EQ(b[i].record, againB[i].record) << i;
   }
 }
