@@ -38,12 +38,11 @@ std::vector<const char*> pointers(const std::vector<R>& probes) {
 
 LinesAndWorkers::LinesAndWorkers(Workspace& ws, const Declaracion& d) : m_ws(ws), m_lines(ws, d) {}
 
-Status LinesAndWorkers::fill() {
-  m_batch.clear();
-  m_batch.reserve(m_size);
-  m_at = 0;
+Status LinesAndWorkers::fill(std::vector<LineAndWorker>& batch) {
+  batch.clear();
+  batch.reserve(m_size);
   DeclaraTra t;
-  while (m_batch.size() < m_size) {
+  while (batch.size() < m_size) {
     const Status s = m_lines.next(t);
     if (s.code == err::NoRecord) {
       m_ended = true;
@@ -53,15 +52,15 @@ Status LinesAndWorkers::fill() {
       m_failedLabel = Label::DeclaraTra;
       return s;
     }
-    m_batch.emplace_back();
-    m_batch.back().line = t;
+    batch.emplace_back();
+    batch.back().line = t;
   }
   m_size = std::min(m_size * 4, kMaxBatch);
-  if (m_batch.empty()) return {};
-  std::vector<Trabajadores> workers(m_batch.size());
-  std::vector<TrabEmpre> links(m_batch.size());
-  for (size_t i = 0; i < m_batch.size(); ++i) {
-    const DeclaraTra& l = m_batch[i].line;
+  if (batch.empty()) return {};
+  std::vector<Trabajadores> workers(batch.size());
+  std::vector<TrabEmpre> links(batch.size());
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const DeclaraTra& l = batch[i].line;
     workers[i] = workerKeyOf(l);
     links[i].PAIS = l.PAIS;
     links[i].TIPO = l.TIPO;
@@ -84,29 +83,20 @@ Status LinesAndWorkers::fill() {
     m_failedLabel = failed == 0 ? Label::Trabajadores : Label::TrabEmpre;
     return s;
   }
-  take(m_workerRows, m_batch, &LineAndWorker::worker, &LineAndWorker::hasWorker);
-  take(m_linkRows, m_batch, &LineAndWorker::link, &LineAndWorker::hasLink);
+  take(m_workerRows, batch, &LineAndWorker::worker, &LineAndWorker::hasWorker);
+  take(m_linkRows, batch, &LineAndWorker::link, &LineAndWorker::hasLink);
   return {};
 }
 
 Status LinesAndWorkers::nextBatch(std::vector<LineAndWorker>& out) {
   out.clear();
   if (!m_failed) return m_failed;
-  if (m_at >= m_batch.size()) {
-    if (m_ended) return makeStatus(err::NoRecord);
-    if (Status s = fill(); !s) {
-      m_failed = s;
-      return s;
-    }
-    if (m_batch.empty()) return makeStatus(err::NoRecord);
+  if (m_ended) return makeStatus(err::NoRecord);
+  if (Status s = fill(out); !s) {
+    m_failed = s;
+    return s;
   }
-  if (m_at == 0) {
-    out.swap(m_batch);
-  } else {
-    out.assign(m_batch.begin() + ptrdiff_t(m_at), m_batch.end());
-  }
-  m_batch.clear();
-  m_at = 0;
+  if (out.empty()) return makeStatus(err::NoRecord);
   return {};
 }
 

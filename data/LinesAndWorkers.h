@@ -32,23 +32,21 @@ class LinesAndWorkers {
   LinesAndWorkers(Workspace& ws, const Declaracion& d);
 
   // The next batch of lines, each with its worker and link, in place of
-  // what `out` held; err::NoRecord after the last. A read that fails gives
-  // its status (and so does every later call), and failedLabel() names the
-  // file it failed on.
+  // what `out` held (its buffer filled again); err::NoRecord after the
+  // last. A read that fails gives its status (and so does every later
+  // call), and failedLabel() names the file it failed on.
   Status nextBatch(std::vector<LineAndWorker>& out);
   Label failedLabel() const { return m_failedLabel; }
   // Whether every line has been handed out.
-  bool atEnd() const { return m_ended && m_at >= m_batch.size(); }
+  bool atEnd() const { return m_ended; }
 
  private:
-  Status fill();
+  Status fill(std::vector<LineAndWorker>& batch);
 
   Workspace& m_ws;
   DeclarationLines m_lines;
-  std::vector<LineAndWorker> m_batch;
   // What the look-ups found, their buffers kept for the next batch.
   std::vector<Row> m_workerRows, m_linkRows;
-  size_t m_at = 0;
   size_t m_size = 64;  // lines of the next batch, growing
   bool m_ended = false;
   Status m_failed;

@@ -1440,6 +1440,8 @@ class PostgresStore final : public RecordStore {
     // The answers, in the order sent; the first failure is told once every
     // answer is in.
     std::vector<Result> answers(reads.size());
+    std::vector<bool> taken(reads.size(), false);
+    bool left = true;  // out of pipeline mode, or never in it
     if (reads.size() == 1) {
       const auto ptrs = reads[0].params.pointers();
       answers[0] = Result(PQexecPrepared(m_conn, reads[0].id.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0));
@@ -1456,34 +1458,25 @@ class PostgresStore final : public RecordStore {
         if (!answers[i].r) break;
         while (PGresult* more = PQgetResult(m_conn)) PQclear(more);  // the end of this answer
         // Taken in while the server reads the next.
-        if (answers[i].ok()) takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
+        if (answers[i].ok()) {
+          takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
+          taken[i] = true;
+        }
       }
       if (sent) {
         Result sync(PQgetResult(m_conn));
       }
-      if (PQexitPipelineMode(m_conn) != 1) {
-        for (size_t i = 0; i < answers.size(); ++i) {
-          if (!answers[i].ok()) {
-            failed = reads[i].request;
-            return failure(answers[i]);
-          }
-        }
-        return failure(Result());
-      }
-      for (size_t i = 0; i < answers.size(); ++i) {
-        if (!answers[i].ok()) {
-          failed = reads[i].request;
-          return failure(answers[i]);
-        }
-      }
-      reads.clear();  // taken in above
+      left = PQexitPipelineMode(m_conn) == 1;
     }
     for (size_t i = 0; i < reads.size(); ++i) {
       if (!answers[i].ok()) {
         failed = reads[i].request;
         return failure(answers[i]);
       }
-      takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
+    }
+    if (!left) return failure(Result());
+    for (size_t i = 0; i < reads.size(); ++i) {
+      if (!taken[i]) takeRange(requests[reads[i].request], answers[i], rest[reads[i].request]);
     }
     for (size_t q = 0; q < requests.size(); ++q) {
       failed = q;
