@@ -371,11 +371,8 @@ class PostgresStore final : public RecordStore {
 
   // Begins the outermost transaction: the data set's writer lock, waited
   // for at most waitMs.
-  Status beginOuter(int waitMs) {
-    const QString sql = QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_catalog.pg_advisory_xact_lock(%2, %3)")
-                            .arg(std::max(waitMs, 1))
-                            .arg(kLockClass)
-                            .arg(m_lockKey);
+  Status beginOuter(int waitMs, bool withTurn = true) {
+    const QString sql = withTurn ? QStringLiteral("BEGIN; ") + turnSql(waitMs) : QStringLiteral("BEGIN");
     Result r = run(sql);
     if (!r.ok()) {
       Status s = failure(r);
@@ -386,10 +383,20 @@ class PostgresStore final : public RecordStore {
     m_depth = 1;
     m_aborted = false;
     m_lost = false;
+    m_turn = withTurn;
     return {};
   }
 
-  Status begin(const std::vector<DiskFile>& files, int waitMs, bool) override {
+  // The data set's writer lock, waited for at most waitMs; held until the
+  // transaction ends.
+  QString turnSql(int waitMs) const {
+    return QStringLiteral("SET LOCAL lock_timeout = %1; SELECT pg_catalog.pg_advisory_xact_lock(%2, %3)")
+        .arg(std::max(waitMs, 1))
+        .arg(kLockClass)
+        .arg(m_lockKey);
+  }
+
+  Status beginWrite(const std::vector<DiskFile>& files, int waitMs, bool withTurn) {
     if (m_depth > 0) {
       ++m_depth;
       return {};
@@ -400,7 +407,44 @@ class PostgresStore final : public RecordStore {
       if (!m_open.contains(int(f))) return makeStatus(err::NotOpen);
       if (m_readOnly.contains(int(f))) return makeStatus(err::NoAccess, QStringLiteral("the file is open read-only"));
     }
-    return beginOuter(waitMs);
+    return beginOuter(waitMs, withTurn);
+  }
+
+  Status begin(const std::vector<DiskFile>& files, int waitMs, bool) override {
+    if (m_depth > 0 && !m_turn) {
+      // Joins a transaction that has not had its turn yet: it is had now.
+      if (Status t = takeTurn(waitMs); !t) return t;
+    }
+    return beginWrite(files, waitMs, true);
+  }
+
+  // Uncommitted rows are seen by no other connection and the writer lock
+  // is an advisory lock of its own: the rows of a bulk write may go in
+  // before it, while another writer holds it.
+  bool writesBeforeTurn() const override { return true; }
+  Status beginBeforeTurn(const std::vector<DiskFile>& files, int, bool) override {
+    return beginWrite(files, 0, m_depth > 0 && m_turn);
+  }
+
+  bool hasTurn() const override { return m_depth == 0 || m_turn; }
+
+  // The lock is asked inside a savepoint, so that an ask that runs out of
+  // time leaves the transaction and its rows as they were.
+  Status takeTurn(int waitMs) override {
+    if (m_depth == 0) return makeStatus(err::Transaction, QStringLiteral("no transaction"));
+    if (m_turn) return {};
+    if (m_aborted) return makeStatus(err::Transaction, QStringLiteral("a statement of the transaction failed"));
+    Result r = run(QStringLiteral("SAVEPOINT turn; ") + turnSql(waitMs) + QStringLiteral("; RELEASE SAVEPOINT turn"));
+    if (!r.ok()) {
+      Status s = failure(r);
+      if (s.code != err::IsLocked || m_lost || !m_conn) return s;
+      if (!run(QStringLiteral("ROLLBACK TO SAVEPOINT turn; RELEASE SAVEPOINT turn")).ok()) return s;
+      m_aborted = false;
+      s.text = errorText(err::IsLocked);
+      return s;
+    }
+    m_turn = true;
+    return {};
   }
 
   Status commit() override {
@@ -411,6 +455,11 @@ class PostgresStore final : public RecordStore {
 
   Status endOuter() {
     m_depth = 0;
+    if (!m_turn && !m_lost && !m_aborted) {
+      // Nothing is committed outside the writer's turn.
+      PQclear(PQexec(m_conn, "ROLLBACK"));
+      return makeStatus(err::Transaction, QStringLiteral("the transaction did not have the writer's turn"));
+    }
     if (m_lost) {
       m_lost = false;
       return lostStatus();
@@ -1391,6 +1440,17 @@ class PostgresStore final : public RecordStore {
     return {};
   }
 
+  Status countAll(DiskFile f, KeyNo key, int n, const char* record, int64_t& count) override {
+    count = 0;
+    if (Status r = ready(f); !r) return r;
+    const KeyDef& k = fileDef(f).key(key);
+    Result res = statement(f, "countall" + std::to_string(key.index) + "_" + std::to_string(n),
+                           [&](const SqlBuilder& b) { return b.countAll(k, n); }, {record});
+    if (!res.ok()) return failure(res);
+    count = std::strtoll(PQgetvalue(res.r, 0, 0), nullptr, 10);
+    return {};
+  }
+
   // A batch of probes in few queries. Probes that come in the key's order
   // over a dense stretch of the file (a declaration's workers, most often)
   // are answered by one keyset read from the first probe on, as many
@@ -1657,6 +1717,7 @@ class PostgresStore final : public RecordStore {
   int m_depth = 0;
   bool m_aborted = false;  // a statement failed: the transaction can only roll back
   bool m_lost = false;     // the connection went during the transaction
+  bool m_turn = false;     // the transaction holds the writer lock
   int m_reading = 0;        // depth of the read transaction
   bool m_readFailed = false;  // a read of it failed: it can only end
   bool m_readLost = false;    // the connection went during it

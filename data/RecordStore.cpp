@@ -42,6 +42,13 @@ Status RecordStore::insertMany(DiskFile f, const std::vector<const char*>& recor
   return {};
 }
 
+Status RecordStore::countAll(DiskFile f, KeyNo key, int components, const char* record, int64_t& n) {
+  std::vector<Row> rows;
+  if (Status s = findAll(f, key, components, record, rows); !s) return s;
+  n = int64_t(rows.size());
+  return {};
+}
+
 Status RecordStore::findEachTogether(const std::vector<EachRequest>& requests, size_t& failed) {
   for (failed = 0; failed < requests.size(); ++failed) {
     const EachRequest& r = requests[failed];

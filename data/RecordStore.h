@@ -78,6 +78,8 @@ class RecordStore {
   // of `record`, in key order.
   virtual Status findAll(DiskFile f, KeyNo key, int components, const char* record,
                          std::vector<Row>& out) = 0;
+  // The records findAll() gives, counted. By default they are read.
+  virtual Status countAll(DiskFile f, KeyNo key, int components, const char* record, int64_t& n);
   // For each of `records`, the first record (in stored order) whose whole
   // value of `key` equals its own, as find() would give it: out[i] for
   // records[i], with row id 0 and no record when there is none. One look-up
@@ -103,6 +105,26 @@ class RecordStore {
   // join the outer transaction. A bulk transaction keeps its pages in
   // memory until the commit, so that readers are held only then.
   virtual Status begin(const std::vector<DiskFile>& files, int waitMs, bool bulk) = 0;
+  // A write transaction whose writer lock is asked only by takeTurn(), for
+  // a bulk writer that stores its new records first and takes the lock for
+  // its checks and its commit only. Where a writer's uncommitted records
+  // are seen by no other and the lock is one of its own (the server), the
+  // records of a long write go in while another writer holds the lock. By
+  // default (writesBeforeTurn() false) the same as begin(): the lock is had
+  // at once and takeTurn() has nothing to do.
+  virtual bool writesBeforeTurn() const { return false; }
+  virtual Status beginBeforeTurn(const std::vector<DiskFile>& files, int waitMs, bool bulk) {
+    return begin(files, waitMs, bulk);
+  }
+  // Whether the transaction under way holds the writer lock.
+  virtual bool hasTurn() const { return true; }
+  // Asks the writer lock for the transaction under way, waiting at most
+  // waitMs: err::IsLocked when it could not be had, the transaction and
+  // what it stored kept, so that the ask may be made again.
+  virtual Status takeTurn(int waitMs) {
+    (void)waitMs;
+    return {};
+  }
   virtual Status commit() = 0;
   virtual void rollback() = 0;
   virtual bool inTransaction() const = 0;

@@ -251,6 +251,13 @@ SqlStatement SqlBuilder::findAll(const KeyDef& k, int n) const {
   return s;
 }
 
+SqlStatement SqlBuilder::countAll(const KeyDef& k, int n) const {
+  SqlStatement s;
+  const QString where = equals(k, n, s);
+  s.text = QStringLiteral("SELECT count(*) FROM ") + m_table + QStringLiteral(" WHERE ") + where;
+  return s;
+}
+
 SqlStatement SqlBuilder::keyset(const KeyDef* k, Seek seek) const {
   SqlStatement s;
   const bool desc = seek == Seek::Before || seek == Seek::Last || seek == Seek::AtOrBefore;

@@ -106,6 +106,8 @@ class SqlBuilder {
   SqlStatement find(const KeyDef& k, int n) const;
   // Every row whose first `n` components equal the record's, in key order.
   SqlStatement findAll(const KeyDef& k, int n) const;
+  // The number of those rows.
+  SqlStatement countAll(const KeyDef& k, int n) const;
   // Up to a limit of rows in key order (`k` null: in stored order) from
   // where `seek` says, nearest first.
   SqlStatement keyset(const KeyDef* k, Seek seek) const;

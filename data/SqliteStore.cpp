@@ -915,6 +915,22 @@ class SqliteStore final : public RecordStore {
     return stepRows(st->get(), d, out);
   }
 
+  Status countAll(DiskFile f, KeyNo key, int n, const char* record, int64_t& count) override {
+    count = 0;
+    if (Status r = ready(f); !r) return r;
+    const LabelDef& d = fileDef(f);
+    const KeyDef& k = d.key(key);
+    Stmt* st = stmt(f, "countall" + std::to_string(key.index) + "_" + std::to_string(n),
+                    [&](const SqlBuilder& b) { return b.countAll(k, n); });
+    if (!st) return sqlError(sqlite3_errcode(m_db));
+    bind(*st, d, {record});
+    sqlite3_stmt* s = st->get();
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) count = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW ? Status{} : sqlError(rc);
+  }
+
   // Keyset read of up to `limit` rows from where `seek` says. Going on
   // after a row starts from its stored values when its record does not
   // hold them exactly, so that the read always moves on.

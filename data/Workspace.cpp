@@ -45,9 +45,12 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
     }
     if (std::find(files.begin(), files.end(), fileOf(l)) == files.end()) files.push_back(fileOf(l));
   }
-  m_status = lockWaitSeconds == kWaitTurn
-                 ? beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()))
-                 : ws.store().begin(files, lockWaitSeconds * 1000, bulk);
+  if (lockWaitSeconds == kTurnLater && ws.store().writesBeforeTurn())
+    m_status = ws.store().beginBeforeTurn(files, 0, bulk);
+  else if (lockWaitSeconds == kWaitTurn || lockWaitSeconds == kTurnLater)
+    m_status = beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()));
+  else
+    m_status = ws.store().begin(files, lockWaitSeconds * 1000, bulk);
   if (!m_status && !labels.empty()) m_failed = labels.front();
   m_open = m_status.ok();
 }
@@ -60,6 +63,16 @@ void showTransactionCancelled(Workspace& ws, Label l, const Status& s) {
 
 void showTransactionCancelled(Workspace& ws, const Transaction& t) {
   showTransactionCancelled(ws, t.failedLabel(), t.status());
+}
+
+Status Transaction::takeTurn() {
+  if (!m_open) return m_status.ok() ? makeStatus(err::Transaction, QStringLiteral("no transaction")) : m_status;
+  const Status s = takeTurnInTime(m_ws.store(), m_ws.desk(), writerWaitSeconds(m_ws.folder()));
+  if (!s) {
+    rollback();
+    m_status = s;
+  }
+  return s;
 }
 
 Transaction::~Transaction() {

@@ -103,6 +103,12 @@ class ReadTransaction {
 // the other writers of the data set, up to the folder's EsperaEscritura,
 // telling the user through the workspace's desk (data/WriterTurn.h).
 constexpr int kWaitTurn = -1;
+// The same wait, made only at Transaction::takeTurn(): a bulk writer's new
+// records may go in before it where the store allows
+// (RecordStore::beginBeforeTurn), so that the lock is held for its checks
+// and its commit only. What it reads before its turn may change before
+// the turn is had.
+constexpr int kTurnLater = -2;
 
 // A transaction over named labels. Begins in the constructor, waiting at
 // most `lockWaitSeconds` for the locks of every file of the folder (or its
@@ -125,6 +131,10 @@ class Transaction {
   Label failedLabel() const { return m_failed; }
   Status commit();
   void rollback();
+  // The writer's turn of a transaction begun with kTurnLater, waited for
+  // as kWaitTurn waits; at once for any other. When it is not had, the
+  // transaction is rolled back and status() tells why.
+  Status takeTurn();
 
  private:
   Workspace& m_ws;

@@ -30,11 +30,15 @@ int writerWaitSeconds(const QString& folder) {
   return ok && s >= 0 ? s : kDefaultWriterWaitSeconds;
 }
 
-Status beginInTurn(RecordStore& store, const std::vector<DiskFile>& files, bool bulk, Desk& desk, int waitSeconds) {
+namespace {
+
+// Asks the lock through `ask(ms)` until it is had, the wait runs out or the
+// user stops it.
+Status waitTurn(Desk& desk, int waitSeconds, const std::function<Status(int)>& ask) {
   const qint64 totalMs = qint64(std::max(waitSeconds, 0)) * 1000;
   QElapsedTimer clock;
   clock.start();
-  Status s = store.begin(files, int(std::min<qint64>(kStepMs, std::max<qint64>(totalMs, 1))), bulk);
+  Status s = ask(int(std::min<qint64>(kStepMs, std::max<qint64>(totalMs, 1))));
   if (s.code != err::IsLocked) return s;
   std::unique_ptr<Progress> shown = desk.waiting(QStringLiteral("Guardar"), waitingText());
   for (;;) {
@@ -47,11 +51,22 @@ Status beginInTurn(RecordStore& store, const std::vector<DiskFile>& files, bool 
       c.text = QStringLiteral("Espera cancelada");
       return c;
     }
-    s = store.begin(files, int(std::min<qint64>(kStepMs, totalMs - waited)), bulk);
+    s = ask(int(std::min<qint64>(kStepMs, totalMs - waited)));
     if (s.code != err::IsLocked) return s;
   }
   s.fileText = QStringLiteral("otra estación siguió guardando más de %1 segundos (EsperaEscritura)").arg(waitSeconds);
   return s;
+}
+
+}  // namespace
+
+Status beginInTurn(RecordStore& store, const std::vector<DiskFile>& files, bool bulk, Desk& desk, int waitSeconds) {
+  return waitTurn(desk, waitSeconds, [&](int ms) { return store.begin(files, ms, bulk); });
+}
+
+Status takeTurnInTime(RecordStore& store, Desk& desk, int waitSeconds) {
+  if (store.hasTurn()) return {};
+  return waitTurn(desk, waitSeconds, [&](int ms) { return store.takeTurn(ms); });
 }
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "core/Desk.h"
@@ -31,6 +32,12 @@ int writerWaitSeconds(const QString& folder);
 // the same code with "Espera cancelada" when the user stopped it; any
 // other failure of the begin as the store gives it.
 Status beginInTurn(RecordStore& store, const std::vector<DiskFile>& files, bool bulk, Desk& desk, int waitSeconds);
+
+// The same wait for a transaction begun before its turn
+// (RecordStore::beginBeforeTurn): asks the store's writer lock for it.
+// When the wait runs out or is cancelled the transaction is left as it
+// was, for the caller to roll back.
+Status takeTurnInTime(RecordStore& store, Desk& desk, int waitSeconds);
 
 // The text a bulk writer shows while it waits.
 QString waitingText();

@@ -1,6 +1,7 @@
 #include "exchange/AddLines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -137,8 +138,8 @@ AddLinesResult::Outcome prepare(Workspace& ws, const Text<14>& bps, const Text<1
 }
 
 // Removes the stored lines of the declaration `key`, inside the caller's
-// transaction.
-Status removeLines(Workspace& ws, const Declaracion& key) {
+// transaction, but those of `kept` (row ids, sorted).
+Status removeLines(Workspace& ws, const Declaracion& key, const std::vector<int64_t>& kept) {
   auto cursor = ws.cursor(Label::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC);
   DeclaraTra probe;
   probe.BPS = key.BPS;
@@ -155,7 +156,7 @@ Status removeLines(Workspace& ws, const Declaracion& key) {
         past = true;
         break;
       }
-      rowids.push_back(r.rowid);
+      if (!std::binary_search(kept.begin(), kept.end(), r.rowid)) rowids.push_back(r.rowid);
     }
     if (past) break;
     const Row last = rows.back();
@@ -167,6 +168,30 @@ Status removeLines(Workspace& ws, const Declaracion& key) {
     if (Status r = ws.reget(Label::DeclaraTra, id); !r) return r;
     if (Status e = ws.erase(Label::DeclaraTra); !e) return e;
   }
+  return {};
+}
+
+// The totals of the lines stored under the declaration's key but those
+// (of totals `own`) the caller's transaction stored there: those of other
+// writers and of earlier programs. Counted first, so that a declaration
+// that holds only its own is not read.
+Status othersTotals(Workspace& ws, const Declaracion& key, const DeclarationTotals& own, DeclarationTotals& out) {
+  out = {};
+  DeclaraTra probe;
+  probe.BPS = key.BPS;
+  probe.BPSSUB = key.BPSSUB;
+  probe.MES = key.MES;
+  int64_t stored = 0;
+  if (Status s = ws.store().countAll(DiskFile::DeclaraTra, DeclaraTra::CLAVEBPSBPSSUBMESPAISTIPODOC, 3,
+                                     reinterpret_cast<const char*>(&probe), stored);
+      !s)
+    return s;
+  if (stored == own.count) return {};
+  DeclarationTotals all;
+  if (Status s = declarationTotals(ws, key, all); !s) return s;
+  out.count = all.count - own.count;
+  out.taxable = double(std::llround(all.taxable * 100) - std::llround(own.taxable * 100)) / 100;
+  out.contribution = double(std::llround(all.contribution * 100) - std::llround(own.contribution * 100)) / 100;
   return {};
 }
 
@@ -265,7 +290,10 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   }
 
   if (progress) progress->setText(QStringLiteral("Guardando las líneas"));
-  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
+  // Where the store allows (the server), the lines go in before the
+  // writer's turn, while another station may still be saving; the turn is
+  // then had for the checks, the header and the commit only.
+  Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kTurnLater, true);
   if (!tx.ok()) {
     progress.reset();
     showTransactionCancelled(ws, tx);
@@ -286,12 +314,58 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
     r.outcome = o;
     return r;
   };
+  // The lines go in as batches, the engine's bulk add, with the progress
+  // between them; `rowids`, when given, gets their row ids.
+  bool cancelled = false;
+  auto storeLines = [&](std::vector<int64_t>* rowids) -> Status {
+    constexpr size_t kBatch = 1024;
+    std::vector<int64_t> ids;
+    for (size_t from = 0; from < lines.size(); from += kBatch) {
+      if (progress) {
+        progress->setPercent(int(from * 100 / lines.size()));
+        if (progress->poll()) {
+          cancelled = true;
+          return {};
+        }
+      }
+      std::vector<const char*> batch;
+      for (size_t i = from; i < std::min(lines.size(), from + kBatch); ++i)
+        batch.push_back(reinterpret_cast<const char*>(&lines[i]));
+      if (Status s = ws.addMany(Label::DeclaraTra, batch, rowids ? &ids : nullptr); !s) return s;
+      if (rowids) rowids->insert(rowids->end(), ids.begin(), ids.end());
+    }
+    return {};
+  };
+  auto cancel = [&] {
+    tx.rollback();
+    r.outcome = AddLinesResult::Outcome::Cancelled;
+    return r;
+  };
+  TotalsSum sum;
+  for (const DeclaraTra& t : lines) sum.add(t);
+  const DeclarationTotals added = sum.totals();
+  // The lines stored before the turn, by row id: the checks below leave
+  // them out.
+  std::vector<int64_t> own;
+  const bool early = !ws.store().hasTurn();
+  if (early) {
+    if (Status s = storeLines(&own); !s) return failed(s);
+    if (cancelled) return cancel();
+    std::sort(own.begin(), own.end());
+    if (Status t = tx.takeTurn(); !t) {
+      progress.reset();
+      showTransactionCancelled(ws, tx);
+      r.outcome = AddLinesResult::Outcome::Failed;
+      return r;
+    }
+  }
+  const DeclarationTotals ownTotals = early ? added : DeclarationTotals{};
   // Under the lock: the declaration as it now stands.
   const Status found = fetchHeader(ws, bps, bpssub, month);
   if (!found && found.code != err::NotFound) return failed(found);
   DeclarationTotals now;
   if (found) {
-    if (Status s = declarationTotals(ws, ws.rec<Label::AliasDeclaracion>(), now); !s) return failed(s);
+    if (Status s = othersTotals(ws, ws.rec<Label::AliasDeclaracion>(), ownTotals, now); !s) return failed(s);
     if (now.count > 0 && options.existing == ExistingLines::Refuse)
       return stop(AddLinesResult::Outcome::HasLines,
                   QStringLiteral("La declaración de %1 ya tiene %2 líneas|No se agregó ninguna línea")
@@ -305,7 +379,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
                       .arg(lines.size())
                       .arg(kMaxDeclarationLines));
     if (options.existing == ExistingLines::Replace && now.count > 0) {
-      if (Status s = removeLines(ws, ws.rec<Label::AliasDeclaracion>()); !s) return failed(s);
+      if (Status s = removeLines(ws, ws.rec<Label::AliasDeclaracion>(), own); !s) return failed(s);
     }
     r.existing = now.count;
   } else {
@@ -318,34 +392,21 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
     }
     ws.rec<Label::AliasDeclaracion>() = target.header;
     // Lines an earlier program left under the key count with the header.
-    if (Status s = declarationTotals(ws, target.header, now); !s) return failed(s);
+    if (Status s = othersTotals(ws, target.header, ownTotals, now); !s) return failed(s);
     if (Status s = ws.add(Label::AliasDeclaracion); !s) return failed(s);
     r.created = true;
     r.existing = 0;
   }
-  // The lines go in as batches, the engine's bulk add, with the progress
-  // between them.
-  constexpr size_t kBatch = 1024;
-  for (size_t from = 0; from < lines.size(); from += kBatch) {
-    if (progress) {
-      progress->setPercent(int(from * 100 / lines.size()));
-      if (progress->poll()) {
-        tx.rollback();
-        r.outcome = AddLinesResult::Outcome::Cancelled;
-        return r;
-      }
-    }
-    std::vector<const char*> batch;
-    for (size_t i = from; i < std::min(lines.size(), from + kBatch); ++i)
-      batch.push_back(reinterpret_cast<const char*>(&lines[i]));
-    if (Status s = ws.addMany(Label::DeclaraTra, batch); !s) return failed(s);
+  if (!early) {
+    if (Status s = storeLines(nullptr); !s) return failed(s);
+    if (cancelled) return cancel();
   }
   // The header's count and totals over every line it now holds: those read
   // under the lock (none once replaced) and those just added, not read back.
-  TotalsSum sum;
-  if (!(options.existing == ExistingLines::Replace && now.count > 0)) sum.add(now);
-  for (const DeclaraTra& t : lines) sum.add(t);
-  r.totals = sum.totals();
+  TotalsSum held;
+  if (!(options.existing == ExistingLines::Replace && now.count > 0)) held.add(now);
+  held.add(added);
+  r.totals = held.totals();
   if (Status s = storeHeaderTotals(ws, bps, bpssub, month, r.totals); !s) return failed(s);
   if (Status s = tx.commit(); !s) return failed(s);
   progress.reset();

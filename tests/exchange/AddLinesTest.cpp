@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "exchange/AddLines.h"
 #include "data/DeclarationLines.h"
+#include "data/WriterTurn.h"
 #include "tests/support/FailingStore.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
@@ -34,7 +38,7 @@ struct Folder {
   std::unique_ptr<Workspace> ws = t.workspace();
   sample::Declaration s = sample::simple(2, sample::month(3, 2014));
   Declaracion dec2013;
-  Folder() {
+  explicit Folder(test::Engine engine = test::Engine::Embedded) : t(engine) {
     s.lines.clear();
     sample::recount(s);
     EXPECT_TRUE(sample::storeDeclaration(*ws, s));
@@ -346,8 +350,10 @@ TEST(AddLines, refusesAMissingDeclarationAndMoreThan9999Lines) {
   EXPECT_EQ(1, f.header(mar).CANT);
 }
 
-TEST(AddLines, aLockNotHadAddsNothing) {
-  Folder f;
+VT_ON_BOTH_ENGINES(AddLinesTurn);
+
+TEST_P(AddLinesTurn, aLockNotHadAddsNothing) {
+  Folder f(GetParam());
   f.t.setWriterWait(1);
   const int32_t mar = sample::month(3, 2014);
   auto other = f.t.workspace(QStringLiteral("Other"));
@@ -355,8 +361,71 @@ TEST(AddLines, aLockNotHadAddsNothing) {
   ASSERT_TRUE(hold.ok());
   const AddLinesResult r = f.add(mar, table({kHeader, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,,"}));
   EXPECT_EQ(AddLinesResult::Outcome::Failed, r.outcome);
+  EXPECT_TRUE(f.t.desk.lines().join(u'\n').startsWith("Transaction cancelled / Error: (File Is Already Locked)"))
+      << f.t.desk.lines().join(u'\n').toStdString();
   hold.rollback();
   EXPECT_TRUE(f.lines(mar).empty());
+  EXPECT_EQ(0, f.header(mar).CANT);
+}
+
+namespace {
+
+// A desk that tells when a write began to wait for its turn.
+struct TurnDesk : ScriptedDesk {
+  std::atomic<bool> waited{false};
+  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override {
+    waited = true;
+    return ScriptedDesk::waiting(title, text);
+  }
+};
+
+}  // namespace
+
+// A file's lines wait for the save of another station and are checked
+// against what it saved meanwhile: refused when it gave the declaration a
+// line (nothing of the file stored), added after that line, or in its
+// place; the header counts what is stored.
+TEST_P(AddLinesTurn, areCheckedAgainstWhatAnotherStationSavedMeanwhile) {
+  const struct {
+    ExistingLines existing;
+    AddLinesResult::Outcome outcome;
+    size_t lines;
+    double taxable;
+  } cases[] = {
+      {ExistingLines::Refuse, AddLinesResult::Outcome::HasLines, 1, 700},
+      {ExistingLines::Append, AddLinesResult::Outcome::Added, 3, 700 + 2002},
+      {ExistingLines::Replace, AddLinesResult::Outcome::Added, 2, 2002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.existing));
+    Folder f(GetParam());
+    const int32_t mar = sample::month(3, 2014);
+    auto other = f.t.workspace(QStringLiteral("Other"));
+    Transaction hold(*other, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
+    ASSERT_TRUE(hold.ok());
+    TurnDesk desk;
+    Workspace mine(f.t.path(), desk);
+    AddLinesOptions o;
+    o.existing = c.existing;
+    AddLinesResult r;
+    std::thread adding([&] {
+      r = addLines(mine, f.s.head.BPS, f.s.head.BPSSUB, mar,
+                   table({kHeader, "1,DO,1000001,1,1,1,4,30,1001,0,2,,,,", "1,DO,1000002,1,2,1,4,30,1001,0,2,,,,"}), o);
+    });
+    for (int i = 0; i < 2000 && !desk.waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(desk.waited);
+    // The other station's save: a line of 700 and the header's totals.
+    Declaracion head = f.s.head;
+    head.MES = mar;
+    EXPECT_TRUE(sample::store(*other, Label::DeclaraTra, sample::line(head, f.s.workers[1], 700, 35)));
+    EXPECT_TRUE(storeHeaderTotals(*other, head.BPS, head.BPSSUB, mar));
+    EXPECT_TRUE(hold.commit());
+    adding.join();
+    EXPECT_EQ(c.outcome, r.outcome);
+    EXPECT_EQ(c.lines, f.lines(mar).size());
+    EXPECT_EQ(int(c.lines), f.header(mar).CANT);
+    EXPECT_DOUBLE_EQ(c.taxable, f.header(mar).TOTALIMPONIBLE);
+  }
 }
 
 // A read of the data that fails (a lost server, a damaged file) is no "not

@@ -55,6 +55,16 @@ class FailingStore : public RecordStore {
   Status begin(const std::vector<DiskFile>& files, int waitMs, bool bulk) override {
     return m_real->begin(files, waitMs, bulk);
   }
+  bool writesBeforeTurn() const override { return m_real->writesBeforeTurn(); }
+  Status beginBeforeTurn(const std::vector<DiskFile>& files, int waitMs, bool bulk) override {
+    return m_real->beginBeforeTurn(files, waitMs, bulk);
+  }
+  bool hasTurn() const override { return m_real->hasTurn(); }
+  Status takeTurn(int waitMs) override { return m_real->takeTurn(waitMs); }
+  Status countAll(DiskFile f, KeyNo key, int components, const char* record, int64_t& n) override {
+    if (m_failing.count(f)) return failure;
+    return m_real->countAll(f, key, components, record, n);
+  }
   Status commit() override { return m_real->commit(); }
   void rollback() override { m_real->rollback(); }
   bool inTransaction() const override { return m_real->inTransaction(); }
