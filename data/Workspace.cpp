@@ -36,6 +36,7 @@ Transaction::Transaction(Workspace& ws, std::initializer_list<Label> labels, int
 
 Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lockWaitSeconds, bool bulk)
     : m_ws(ws) {
+  if (!labels.empty()) m_failed = labels.front();
   std::vector<DiskFile> files;
   for (Label l : labels) {
     m_status = ws.ensureOpen(l);
@@ -51,7 +52,6 @@ Transaction::Transaction(Workspace& ws, const std::vector<Label>& labels, int lo
     m_status = beginInTurn(ws.store(), files, bulk, ws.desk(), writerWaitSeconds(ws.folder()));
   else
     m_status = ws.store().begin(files, lockWaitSeconds * 1000, bulk);
-  if (!m_status && !labels.empty()) m_failed = labels.front();
   m_open = m_status.ok();
 }
 

@@ -344,12 +344,13 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   TotalsSum sum;
   for (const DeclaraTra& t : lines) sum.add(t);
   const DeclarationTotals added = sum.totals();
-  // The lines stored before the turn, by row id: the checks below leave
-  // them out.
+  // The lines stored before the turn are left out of the checks below;
+  // lines that replace those stored are known by their row ids, so that
+  // they are not removed with them.
   std::vector<int64_t> own;
   const bool early = !ws.store().hasTurn();
   if (early) {
-    if (Status s = storeLines(&own); !s) return failed(s);
+    if (Status s = storeLines(options.existing == ExistingLines::Replace ? &own : nullptr); !s) return failed(s);
     if (cancelled) return cancel();
     std::sort(own.begin(), own.end());
     if (Status t = tx.takeTurn(); !t) {

@@ -361,8 +361,9 @@ TEST_P(AddLinesTurn, aLockNotHadAddsNothing) {
   ASSERT_TRUE(hold.ok());
   const AddLinesResult r = f.add(mar, table({kHeader, "1,DO,1000001,1,1,1,4,30,1000,0,2,,,,"}));
   EXPECT_EQ(AddLinesResult::Outcome::Failed, r.outcome);
-  EXPECT_TRUE(f.t.desk.lines().join(u'\n').startsWith("Transaction cancelled / Error: (File Is Already Locked)"))
-      << f.t.desk.lines().join(u'\n').toStdString();
+  EXPECT_EQ(QStringList{"Transaction cancelled / Error: (File Is Already Locked) attempting to frame the transaction "
+                        "on AliasDeclaracion."},
+            f.t.desk.lines());
   hold.rollback();
   EXPECT_TRUE(f.lines(mar).empty());
   EXPECT_EQ(0, f.header(mar).CANT);
