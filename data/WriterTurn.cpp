@@ -17,9 +17,13 @@ namespace {
 // the lock over at once to the one asking.
 constexpr int kStepMs = 200;
 
+const QString kCancelledText = QStringLiteral("Espera cancelada");
+
 }  // namespace
 
 QString waitingText() { return QStringLiteral("Esperando a que otra estación termine de guardar..."); }
+
+bool waitCancelled(const Status& s) { return s.code == err::IsLocked && s.text == kCancelledText; }
 
 int writerWaitSeconds(const QString& folder) {
   const QString ini = QDir(folder).filePath(QStringLiteral("VT.INI"));
@@ -47,8 +51,8 @@ Status waitTurn(Desk& desk, int waitSeconds, const std::function<Status(int)>& a
     shown->setText(waitingText(), QStringLiteral("Se espera hasta %1 segundos; van %2.").arg(waitSeconds).arg(waited / 1000));
     shown->setPercent(int(waited * 100 / std::max<qint64>(totalMs, 1)));
     if (shown->poll()) {
-      Status c = makeStatus(err::IsLocked, QStringLiteral("Espera cancelada"));
-      c.text = QStringLiteral("Espera cancelada");
+      Status c = makeStatus(err::IsLocked, kCancelledText);
+      c.text = kCancelledText;
       return c;
     }
     s = ask(int(std::min<qint64>(kStepMs, totalMs - waited)));

@@ -42,4 +42,8 @@ Status takeTurnInTime(RecordStore& store, Desk& desk, int waitSeconds);
 // The text a bulk writer shows while it waits.
 QString waitingText();
 
+// Whether `s` is a wait the user stopped: a run over many files stops
+// there rather than wait again for the next.
+bool waitCancelled(const Status& s);
+
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include "data/HeaderTotals.h"
 #include "data/OpenRepair.h"
 #include "data/RecordStore.h"
+#include "data/WriterTurn.h"
 #include "exchange/DeclarationCodec.h"
 
 namespace vt::exchange {
@@ -294,12 +295,14 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
   // writer's turn, while another station may still be saving; the turn is
   // then had for the checks, the header and the commit only.
   Transaction tx(ws, {Label::AliasDeclaracion, Label::DeclaraTra}, kTurnLater, true);
-  if (!tx.ok()) {
+  // A wait the user stopped stops a run over many files too.
+  auto notHad = [&] {
     progress.reset();
     showTransactionCancelled(ws, tx);
-    r.outcome = AddLinesResult::Outcome::Failed;
+    r.outcome = waitCancelled(tx.status()) ? AddLinesResult::Outcome::Cancelled : AddLinesResult::Outcome::Failed;
     return r;
-  }
+  };
+  if (!tx.ok()) return notHad();
   auto failed = [&](const Status& s) {
     tx.rollback();
     progress.reset();
@@ -353,12 +356,7 @@ AddLinesResult run(Workspace& ws, const Text<14>& bps, const Text<14>& bpssub, i
     if (Status s = storeLines(options.existing == ExistingLines::Replace ? &own : nullptr); !s) return failed(s);
     if (cancelled) return cancel();
     std::sort(own.begin(), own.end());
-    if (Status t = tx.takeTurn(); !t) {
-      progress.reset();
-      showTransactionCancelled(ws, tx);
-      r.outcome = AddLinesResult::Outcome::Failed;
-      return r;
-    }
+    if (!tx.takeTurn()) return notHad();
   }
   const DeclarationTotals ownTotals = early ? added : DeclarationTotals{};
   // Under the lock: the declaration as it now stands.

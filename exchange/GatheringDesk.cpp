@@ -28,6 +28,11 @@ std::unique_ptr<Progress> GatheringDesk::progress(const QString& title, bool can
   return std::make_unique<PollingProgress>(m_outer);
 }
 
+std::unique_ptr<Progress> GatheringDesk::waiting(const QString& title, const QString& text) {
+  if (m_waitOn) return m_waitOn->waiting(title, text);
+  return Desk::waiting(title, text);
+}
+
 QStringList GatheringDesk::texts() const {
   QStringList out;
   for (const Message& m : messages) out << m.text;

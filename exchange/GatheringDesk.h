@@ -21,12 +21,16 @@ namespace vt::exchange {
 // cancel, so the run stays drawn and can be stopped inside a long step.
 // With `shown`, every message is also shown there, which answers it, and
 // progress windows are that desk's: a run of one file keeps its messages
-// for its row and shows them as they come.
+// for its row and shows them as they come. A write that waits for another
+// station says so on `waitOn` (the run's own desk), where the user sees
+// why the run stands still and may stop the wait.
 class GatheringDesk : public Desk {
  public:
-  explicit GatheringDesk(Progress* outer = nullptr, Desk* shown = nullptr) : m_outer(outer), m_shown(shown) {}
+  explicit GatheringDesk(Progress* outer = nullptr, Desk* shown = nullptr, Desk* waitOn = nullptr)
+      : m_outer(outer), m_shown(shown), m_waitOn(waitOn ? waitOn : shown) {}
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
+  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override;
 
   std::vector<Message> messages;
   // The texts of the messages, in order.
@@ -35,6 +39,7 @@ class GatheringDesk : public Desk {
  private:
   Progress* m_outer;
   Desk* m_shown;
+  Desk* m_waitOn;
 };
 
 // Sends a workspace's messages to another desk while it lives.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "data/WriterTurn.h"
 #include "exchange/DeclarationCodec.h"
 #include "exchange/DeclarationReader.h"
 #include "exchange/GatheringDesk.h"
@@ -84,7 +85,7 @@ QStringList declarationFilesOf(const QStringList& paths, QString& problem) {
 }
 
 ImportRow importOneFile(Workspace& ws, const QString& path, Progress* progress, bool show) {
-  GatheringDesk gathered(progress, show ? &ws.desk() : nullptr);
+  GatheringDesk gathered(progress, show ? &ws.desk() : nullptr, &ws.desk());
   ImportResult imported;
   {
     DeskInUse use(ws, gathered);
@@ -107,8 +108,10 @@ ImportRow importOneFile(Workspace& ws, const QString& path, Progress* progress, 
       break;
     case ImportResult::Outcome::AlreadyStored: row.outcome = ImportRow::Outcome::AlreadyStored; break;
     case ImportResult::Outcome::Cancelled:
-      // A lock not had says so; a cancel of the user says nothing.
-      row.outcome = row.messages.isEmpty() ? ImportRow::Outcome::Cancelled : ImportRow::Outcome::Failed;
+      // A lock not had says so; a cancel of the user says nothing, or
+      // that the user stopped the wait for another station.
+      row.outcome = row.messages.isEmpty() || waitCancelled(imported.status) ? ImportRow::Outcome::Cancelled
+                                                                             : ImportRow::Outcome::Failed;
       row.detail = first;
       break;
     case ImportResult::Outcome::FileChanged:

@@ -208,7 +208,7 @@ MonthResult runMonth(Workspace& ws, const MonthRequest& request, Progress* progr
     bps.setText(p.bps);
     bpssub.setText(p.bpssub);
 
-    GatheringDesk gathered(progress);
+    GatheringDesk gathered(progress, nullptr, &ws.desk());
     DeskInUse use(ws, gathered);
     AddLinesOptions options;
     options.create = true;

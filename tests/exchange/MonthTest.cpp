@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cmath>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include "core/ScriptedDesk.h"
 #include "data/GeneratedFiles.h"
+#include "data/WriterTurn.h"
 #include "exchange/MonthRun.h"
 #include "exchange/Verifier.h"
 #include "tests/support/Sample.h"
@@ -358,4 +362,48 @@ TEST(Month, aFileTheRegisterCannotNoteIsToldOnItsRow) {
   EXPECT_EQ("10000000-052014.txt (no anotado en el registro de archivos generados)", r.rows[0].detail);
   EXPECT_FALSE(r.allGenerated());
   EXPECT_FALSE(sample::fileLines(t.file("10000000-052014.txt")).empty());
+}
+
+VT_ON_BOTH_ENGINES(MonthTurn);
+
+// A month that meets another station's save says that it waits, on the
+// run's own desk (not gathered into a row), and goes on once the save is
+// done; a wait the user stops ends the run there, nothing stored.
+TEST_P(MonthTurn, waitsForAnotherStationsSaveSayingSo) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "waited");
+    test::TestFolder t(GetParam());
+    {
+      auto ws = t.workspace();
+      seedOffice(*ws, 2);
+      // Every file the month opens is there: only the save is waited for.
+      for (int l = 0; l < kLabelCount; ++l) ASSERT_TRUE(ws->open(Label(l)));
+    }
+    ASSERT_TRUE(QDir(t.path()).mkdir("planillas"));
+    for (int c = 0; c < 2; ++c) write(t.file(QStringLiteral("planillas/%1.csv").arg(bpsOf(c).c_str())), csvOf(rowsOf(c, 2)));
+    auto other = t.workspace(QStringLiteral("Other"));
+    auto hold = std::make_unique<Transaction>(*other, std::initializer_list<Label>{Label::Declaracion}, 1);
+    ASSERT_TRUE(hold->ok());
+    ScriptedDesk desk;
+    if (stopped) desk.cancelAtPoll = 0;
+    Workspace ws(t.path(), desk);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(stopped ? 3000 : 700));
+      hold.reset();
+    });
+    const exchange::MonthResult r = exchange::runMonth(ws, {sample::month(5, 2014), t.file("planillas"), false});
+    release.join();
+    EXPECT_TRUE(desk.progressTexts.join(u'\n').contains(waitingText())) << desk.progressTexts.join(u'\n').toStdString();
+    if (stopped) {
+      EXPECT_TRUE(r.cancelled);
+      ASSERT_EQ(1u, r.rows.size());
+      EXPECT_EQ(exchange::MonthRow::Outcome::Cancelled, r.rows[0].outcome);
+      int64_t lines = -1;
+      EXPECT_TRUE(ws.count(Label::DeclaraTra, lines));
+      EXPECT_EQ(0, lines);
+    } else {
+      EXPECT_TRUE(r.allGenerated());
+      EXPECT_EQ(2u, r.rows.size());
+    }
+  }
 }
