@@ -16,6 +16,8 @@ std::unique_ptr<Progress> Desk::progress(const QString&, bool) {
   return std::make_unique<SilentProgress>();
 }
 
+std::unique_ptr<Progress> Desk::reportProgress(const QString& title) { return progress(title, true); }
+
 std::unique_ptr<Progress> Desk::waiting(const QString& title, const QString& text) {
   std::unique_ptr<Progress> p = progress(title, true);
   p->setText(text);

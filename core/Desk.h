@@ -89,8 +89,12 @@ class Desk {
   // ask returns the default button.
   virtual Button message(const Message& m) = 0;
 
-  // Starts a progress window; it closes when the object is destroyed.
+  // Starts a progress window; it closes when the object is destroyed. On
+  // the desktop its button is "Cancelar".
   virtual std::unique_ptr<Progress> progress(const QString& title, bool cancellable);
+  // The declaration report's progress window, whose button is "Cancel" as
+  // the rest of the report's texts are its own. By default progress().
+  virtual std::unique_ptr<Progress> reportProgress(const QString& title);
 
   // Tells that a write waits for another station to finish saving, with a
   // way to stop waiting (its poll() answers true). On the desktop a

@@ -86,7 +86,7 @@ class ProgressWindow : public QDialog, public Progress {
     // desktop that activates no window would leave the keyboard nowhere.
     if (!QApplication::activeModalWidget()) giveFocusBack(m_before);
   }
-  ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption = QStringLiteral("Cancel"))
+  ProgressWindow(const QString& title, bool cancellable, const QString& cancelCaption)
       : QDialog(dialogParent()), m_before(focusedControl()) {
     progressWindows().push_back(this);
     setObjectName(QStringLiteral("Progress"));
@@ -237,7 +237,11 @@ Button QtDesk::message(const Message& m) {
 }
 
 std::unique_ptr<Progress> QtDesk::progress(const QString& title, bool cancellable) {
-  return std::make_unique<ProgressWindow>(title, cancellable);
+  return std::make_unique<ProgressWindow>(title, cancellable, QStringLiteral("&Cancelar"));
+}
+
+std::unique_ptr<Progress> QtDesk::reportProgress(const QString& title) {
+  return std::make_unique<ProgressWindow>(title, true, QStringLiteral("Cancel"));
 }
 
 std::unique_ptr<Progress> QtDesk::waiting(const QString& title, const QString& text) {

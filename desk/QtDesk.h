@@ -18,6 +18,7 @@ class QtDesk : public Desk {
 
   Button message(const Message& m) override;
   std::unique_ptr<Progress> progress(const QString& title, bool cancellable) override;
+  std::unique_ptr<Progress> reportProgress(const QString& title) override;
   // A progress window whose button is "Cancelar".
   std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override;
   std::optional<QString> chooseFile(const FileRequest& request) override;

@@ -158,8 +158,7 @@ ImprimeResult ImprimeDeclaracion::run() {
   bool escaped = false;    // ... asked for with Esc
   bool partial = false;    // ... and asked to preview what was made
   {
-    auto progress =
-        desk.progress(preview ? s.ProgWinTitlePrvw : s.ProgWinTitlePrnt, /*cancellable=*/true);
+    auto progress = desk.reportProgress(preview ? s.ProgWinTitlePrvw : s.ProgWinTitlePrnt);
     progress->setPercent(0);
     progress->setText(s.ProgWinUsrText, percentLine(0, s));
     const QDateTime runAt = QDateTime::currentDateTime();

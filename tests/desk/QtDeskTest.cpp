@@ -374,6 +374,23 @@ TEST(QtDesk, ProgressCancelsOnEscOnce) {
   EXPECT_EQ(vt::topDialog(), nullptr);
 }
 
+// The program's long runs say "Cancelar"; the declaration report's window
+// keeps the report's own "Cancel".
+TEST(QtDesk, ProgressButtonsSpeakTheirWindowsLanguage) {
+  QtDesk desk;
+  const struct {
+    bool report;
+    const char* caption;
+  } cases[] = {{false, "&Cancelar"}, {true, "Cancel"}};
+  for (const auto& c : cases) {
+    auto p = c.report ? desk.reportProgress("Generating Report") : desk.progress("Declarar Mes", true);
+    QWidget* w = vt::topDialog();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(c.caption, w->findChild<QPushButton*>(QStringLiteral("Cancel"))->text());
+  }
+  EXPECT_EQ(vt::topDialog(), nullptr);
+}
+
 // Captions given with a message replace the desk's own, each on its
 // button; one not given keeps the desk's.
 TEST(QtDesk, AMessageShowsTheButtonCaptionsItIsGiven) {
