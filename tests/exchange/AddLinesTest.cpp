@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -11,6 +9,7 @@
 #include "tests/support/FailingStore.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TurnDesk.h"
 
 using namespace vt;
 using namespace vt::exchange;
@@ -369,19 +368,6 @@ TEST_P(AddLinesTurn, aLockNotHadAddsNothing) {
   EXPECT_EQ(0, f.header(mar).CANT);
 }
 
-namespace {
-
-// A desk that tells when a write began to wait for its turn.
-struct TurnDesk : ScriptedDesk {
-  std::atomic<bool> waited{false};
-  std::unique_ptr<Progress> waiting(const QString& title, const QString& text) override {
-    waited = true;
-    return ScriptedDesk::waiting(title, text);
-  }
-};
-
-}  // namespace
-
 // A file's lines wait for the save of another station and are checked
 // against what it saved meanwhile: refused when it gave the declaration a
 // line (nothing of the file stored), added after that line, or in its
@@ -404,7 +390,7 @@ TEST_P(AddLinesTurn, areCheckedAgainstWhatAnotherStationSavedMeanwhile) {
     auto other = f.t.workspace(QStringLiteral("Other"));
     Transaction hold(*other, {Label::AliasDeclaracion, Label::DeclaraTra}, kWaitTurn, true);
     ASSERT_TRUE(hold.ok());
-    TurnDesk desk;
+    test::TurnDesk desk;
     Workspace mine(f.t.path(), desk);
     AddLinesOptions o;
     o.existing = c.existing;
@@ -413,8 +399,7 @@ TEST_P(AddLinesTurn, areCheckedAgainstWhatAnotherStationSavedMeanwhile) {
       r = addLines(mine, f.s.head.BPS, f.s.head.BPSSUB, mar,
                    table({kHeader, "1,DO,1000001,1,1,1,4,30,1001,0,2,,,,", "1,DO,1000002,1,2,1,4,30,1001,0,2,,,,"}), o);
     });
-    for (int i = 0; i < 2000 && !desk.waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(desk.waited);
+    EXPECT_TRUE(desk.waitsWithin(20));
     // The other station's save: a line of 700 and the header's totals.
     Declaracion head = f.s.head;
     head.MES = mar;

@@ -17,6 +17,7 @@
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/TurnDesk.h"
 
 using namespace vt;
 using test::runTool;
@@ -384,11 +385,13 @@ TEST_P(MonthTurn, waitsForAnotherStationsSaveSayingSo) {
     auto other = t.workspace(QStringLiteral("Other"));
     auto hold = std::make_unique<Transaction>(*other, std::initializer_list<Label>{Label::Declaracion}, 1);
     ASSERT_TRUE(hold->ok());
-    ScriptedDesk desk;
+    test::TurnDesk desk;
     if (stopped) desk.cancelAtPoll = 0;
     Workspace ws(t.path(), desk);
+    // The other station lets go once the month waits for it.
     std::thread release([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(stopped ? 3000 : 700));
+      EXPECT_TRUE(desk.waitsWithin(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       hold.reset();
     });
     const exchange::MonthResult r = exchange::runMonth(ws, {sample::month(5, 2014), t.file("planillas"), false});
