@@ -423,7 +423,7 @@ class PostgresStore final : public RecordStore {
   // before it, while another writer holds it.
   bool writesBeforeTurn() const override { return true; }
   Status beginBeforeTurn(const std::vector<DiskFile>& files, int, bool) override {
-    return beginWrite(files, 0, m_depth > 0 && m_turn);
+    return beginWrite(files, 0, false);
   }
 
   bool hasTurn() const override { return m_depth == 0 || m_turn; }

@@ -15,6 +15,7 @@
 #include "desk/Fitting.h"
 #include "desk/Hosting.h"
 #include "tests/support/GuiScript.h"
+#include "tests/support/TestFrame.h"
 
 namespace vt {
 namespace {
@@ -42,23 +43,11 @@ struct Grid {
 
 class WindowFitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(640, 480);
-    setFrameArea(area);
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  }
-  void TearDown() override {
-    setFrameArea(nullptr);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  void SetUp() override { ASSERT_TRUE(host.show()); }
   QMdiSubWindow* sub() const { return area->subWindowList().isEmpty() ? nullptr : area->subWindowList().last(); }
 
-  QMainWindow frame;
-  QMdiArea* area = nullptr;
+  test::TestFrame host{640, 480};
+  QMdiArea* area = host.area;
 };
 
 TEST_F(WindowFitTest, AWindowThatFitsOpensAsDesignedAndOneTooLargeFitsTheAreaWithItsCornerInSight) {

@@ -1,7 +1,5 @@
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
@@ -12,6 +10,7 @@
 #include <optional>
 
 #include "tests/support/GuiScript.h"
+#include "tests/support/TestFrame.h"
 #include "desk/Hosting.h"
 
 namespace vt {
@@ -60,16 +59,8 @@ std::optional<Response> drive(Host host, Sample& s, const std::function<void()>&
     heard = runModal(s.w);
     return heard;
   }
-  QMainWindow frame;
-  auto* area = new QMdiArea(&frame);
-  frame.setCentralWidget(area);
-  frame.resize(600, 400);
-  if (host == Host::Frame) {
-    setFrameArea(area);
-    frame.show();
-    frame.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-  }
+  test::TestFrame frame(600, 400);
+  if (host == Host::Frame) EXPECT_TRUE(frame.show());
   openChild(s.w, nullptr, [&](Response r) { heard = r; });
   if (host == Host::Alone) {
     s.w->activateWindow();
@@ -77,8 +68,6 @@ std::optional<Response> drive(Host host, Sample& s, const std::function<void()>&
   }
   QApplication::processEvents();
   steps();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  setFrameArea(nullptr);
   return heard;
 }
 

@@ -24,6 +24,7 @@
 #include "listform/ListWindow.h"
 #include "windows/MasterLists.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestFrame.h"
 
 namespace vt {
 namespace {
@@ -36,17 +37,7 @@ class WindowFocusTest : public ::testing::Test {
     registerForms();
     ws = folder.workspace();
     test::addCompanies(*ws, {{"100", "1", "Mercado Central"}, {"200", "2", "Alfa Ltda"}});
-    area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(900, 700);
-    setFrameArea(area);
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  }
-  void TearDown() override {
-    setFrameArea(nullptr);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(host.show());
   }
   // The window of a class and name open now (in the frame or modal).
   template <class W>
@@ -66,8 +57,9 @@ class WindowFocusTest : public ::testing::Test {
 
   test::TestFolder folder;
   std::unique_ptr<Workspace> ws;
-  QMainWindow frame;
-  QMdiArea* area = nullptr;
+  test::TestFrame host{900, 700};
+  QMainWindow& frame = host.window;
+  QMdiArea* area = host.area;
 };
 
 // What a window shows right after it opened: the focused control, the focus

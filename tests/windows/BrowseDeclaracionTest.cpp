@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QWindow>
 #include <QMdiSubWindow>
@@ -44,6 +43,7 @@
 #include "windows/PidoMes.h"
 #include "tests/support/Sample.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestFrame.h"
 
 namespace vt {
 namespace {
@@ -268,14 +268,9 @@ TEST_F(BrowseDeclaracionTest, CopyOfMarchToAprilIsListedAndHighlighted) {
 // key moves its highlight.
 TEST_F(BrowseDeclaracionTest, AfterACopyClickedWithTheMouseKeysReachTheList) {
   store(sample::simple(1, sample::month(3, 2014)));
-  QMainWindow frame;
-  auto* area = new QMdiArea(&frame);
-  frame.setCentralWidget(area);
-  frame.resize(1000, 700);
-  setFrameArea(area);
-  frame.show();
-  frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  test::TestFrame host(1000, 700);
+  ASSERT_TRUE(host.show());
+  QMainWindow& frame = host.window;
   QtDesk desk;
   ASSERT_TRUE(startProcedure("BrowseDeclaracion", std::make_unique<Workspace>(folder.path(), desk, "Declaracion")));
   ListWindow* w = list();
@@ -304,7 +299,6 @@ TEST_F(BrowseDeclaracionTest, AfterACopyClickedWithTheMouseKeysReachTheList) {
   QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
   EXPECT_EQ(w->current(), 0);
   w->finish(Response::Cancelled);
-  setFrameArea(nullptr);
 }
 
 // The actions and the forms that read many files, on a folder holding every

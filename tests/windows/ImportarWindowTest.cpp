@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +16,7 @@
 #include "windows/Importar.h"
 #include "desk/QtDesk.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestFrame.h"
 #include "desk/OpenerModal.h"
 
 namespace vt {
@@ -28,14 +27,8 @@ using test::shownProgress;
 TEST(ImportarWindow, OpensOnThePathAndItsLookUpsMarkStaysClearOfIt) {
   test::TestFolder folder;
   QtDesk desk;
-  QMainWindow frame;
-  auto* area = new QMdiArea(&frame);
-  frame.setCentralWidget(area);
-  frame.resize(800, 600);
-  setFrameArea(area);
-  frame.show();
-  frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  test::TestFrame frame(800, 600);
+  ASSERT_TRUE(frame.show());
   auto* w = new Importar(std::make_unique<Workspace>(folder.path(), desk));
   openChild(w, nullptr);
   QApplication::processEvents();
@@ -59,8 +52,6 @@ TEST(ImportarWindow, OpensOnThePathAndItsLookUpsMarkStaysClearOfIt) {
   EXPECT_TRUE(mark->isVisible());
   EXPECT_FALSE(mark->geometry().intersects(path->geometry()));
   w->finish(Response::Completed);
-  setFrameArea(nullptr);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ImportarWindow, NoProgressWindowShowsUnderTheImportsMessages) {
